@@ -1,0 +1,410 @@
+// The package runtime. See calder.h.
+#include "calder.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr uint32_t Mark = 0x4b6f7276;  // "Korv"
+constexpr size_t MaxTraceFileName = sizeof(PackageState::TraceFileName) - 1;
+
+PackageState* State = nullptr;
+
+bool Valid() { return State && State->ValidityMark == Mark; }
+
+// Where trace lines go; standard error while no trace file is open.
+FILE* Trace() { return State->TraceStream ? State->TraceStream : stderr; }
+
+bool IsStandardStream(FILE* stream) { return stream == stdin || stream == stderr; }
+
+// A standard stream is never closed and stays the trace stream.
+void CloseTraceFile() {
+    if (!State->TraceStream || IsStandardStream(State->TraceStream)) return;
+    fclose(State->TraceStream);
+    State->TraceStream = nullptr;
+}
+
+void CopyName(char* field, size_t capacity, const char* name) {
+    size_t length = strnlen(name, capacity - 1);
+    memmove(field, name, length);
+    field[length] = '\0';
+}
+
+// atoi's reading without its overflow: blanks and tabs, a sign, digits.
+int32_t LeadingInteger(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    uint32_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + uint32_t(*text - '0');
+    return int32_t(negative ? 0u - value : value);
+}
+
+unsigned Low32(const void* address) { return unsigned(uintptr_t(address)); }
+
+void WriteHead(const char* head, const char* name, const char* format, va_list values) {
+    FILE* out = Trace();
+    fprintf(out, "%s%s(", head, name);
+    if (format) vfprintf(out, format, values);
+    fputs(")\n", out);
+    fflush(out);
+}
+
+void WriteExitLine(const char* value) {
+    if (!State || !(State->RunFlags & CallTraceFlag)) return;
+    fprintf(Trace(), "++ Exit %s with value \"%s\"\n", State->CurrentFunction, value);
+    fflush(Trace());
+}
+
+// Puts length characters into the result: the interpreter's own buffer when
+// they fit, else a new buffer from the interpreter's allocator.
+bool StoreResult(RXSTRING* result, const char* text, size_t length) {
+    if (length > DefaultResultSize || !result->strptr) {
+        char* buffer = static_cast<char*>(RexxAllocateMemory(ULONG(length + 1)));
+        if (!buffer) return false;
+        result->strptr = buffer;
+    }
+    memcpy(result->strptr, text, length);
+    result->strlength = ULONG(length);
+    return true;
+}
+
+std::string ComposeName(const char* baseName, int32_t index) {
+    std::string name = baseName;
+    if (index != -1) name += std::to_string(index);
+    FoldToUpper(name.data());
+    return name;
+}
+
+// Fetches a composed name into request; true when the pool gave a value.
+bool Fetch(SHVBLOCK& request, const std::string& name) {
+    request = SHVBLOCK{};
+    request.shvcode = RXSHV_FETCH;
+    request.shvname.strptr = const_cast<char*>(name.data());
+    request.shvname.strlength = ULONG(name.size());
+    request.shvnamelen = ULONG(name.size());
+    if (RexxVariablePool(&request) == RXSHV_OK) return true;
+    if (request.shvvalue.strptr) RexxFreeMemory(request.shvvalue.strptr);
+    return false;
+}
+
+}  // namespace
+
+PackageState* CurrentState() { return State; }
+
+// ---------------------------------------------------------------------------
+// Package state, start-up and shutdown
+
+int StartCalder(const PackageState* settings) {
+    State = nullptr;
+    PackageState* fresh = new (std::nothrow) PackageState{};
+    if (!fresh) {
+        fputs("Unable to allocate memory for Global Data\n", stderr);
+        return 1;
+    }
+    State = fresh;
+    if (settings) {
+        *State = *settings;
+        State->TraceStream = nullptr;  // the settings never carry an open stream
+        State->TraceFileName[MaxTraceFileName] = '\0';
+        char name[sizeof State->TraceFileName];
+        memcpy(name, State->TraceFileName, sizeof name);
+        RxSetTraceFile(name);
+    } else {
+        RxSetTraceFile("stderr");
+    }
+    State->ValidityMark = Mark;
+    if (const char* debug = getenv("MOLVEN_DEBUG")) State->RunFlags |= LeadingInteger(debug);
+    return InitialisePackage();
+}
+
+int TermCalder() {
+    CallPrologue("TermCalder", 0, nullptr);
+    if (int rc = ShutdownPackage()) return CallEpilogue("TermCalder", rc);
+    CloseTraceFile();
+    delete State;
+    State = nullptr;
+    return CallEpilogue("TermCalder", 0);
+}
+
+int RxSetTraceFile(const char* name) {
+    TraceRoutine("RxSetTraceFile", "%s", name);
+    if (strcmp(name, "stdin") == 0 || strcmp(name, "stderr") == 0) {
+        CloseTraceFile();
+        State->TraceStream = name[3] == 'i' ? stdin : stderr;
+        CopyName(State->TraceFileName, sizeof State->TraceFileName, name);
+        return 0;
+    }
+    FILE* file = nullptr;
+    if (strlen(name) <= MaxTraceFileName) {
+        CloseTraceFile();
+        file = fopen(name, "w");
+    }
+    if (!file) {
+        fprintf(stderr, "ERROR: Could not open trace file: %s for writing\n", name);
+        return 1;
+    }
+    State->TraceStream = file;
+    CopyName(State->TraceFileName, sizeof State->TraceFileName, name);
+    return 0;
+}
+
+const char* RxGetTraceFile() {
+    TraceRoutine("RxGetTraceFile", nullptr);
+    return State->TraceFileName;
+}
+
+void RxSetRunFlags(int32_t flags) {
+    TraceRoutine("RxSetRunFlags", "%d", flags);
+    State->RunFlags = flags;
+}
+
+int32_t RxGetRunFlags() {
+    TraceRoutine("RxGetRunFlags", nullptr);
+    return State->RunFlags;
+}
+
+// ---------------------------------------------------------------------------
+// Function registry
+
+int RegisterRxFunctions() {
+    TraceRoutine("RegisterRxFunctions", nullptr);
+    for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row) {
+        APIRET rc = RexxRegisterFunctionExe(row->ExternalName, row->Handler);
+        TraceRoutine("RegisterRxFunctions", "%s-%d: Registered (EXE) %s with rc = %d\n", __FILE__,
+                     __LINE__, row->ExternalName, int(rc));
+        if (rc != RXFUNC_OK && rc != RXFUNC_DEFINED && rc != RXFUNC_NOTREG) return 1;
+    }
+    return 0;
+}
+
+int DeregisterRxFunctions(int report) {
+    TraceRoutine("DeregisterRxFunctions", nullptr);
+    for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row) {
+        APIRET rc = RexxDeregisterFunction(row->ExternalName);
+        if (report) fprintf(stderr, "Deregistering...%s - %d\n", row->ExternalName, int(rc));
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tracing and argument checks
+
+void CallPrologue(const char* name, unsigned long count, const RXSTRING* args) {
+    if (!Valid()) {
+        StartCalder(nullptr);
+        if (!State) return;
+    }
+    if (State->RunFlags & CallTraceFlag) {
+        FILE* out = Trace();
+        fprintf(out, "++\n++ Call %s%s\n", name, count == 0 ? "()" : "");
+        for (unsigned long i = 0; i < count; ++i) {
+            char shown[61];
+            CopyCounted(shown, sizeof shown, args[i].strptr, args[i].strptr ? args[i].strlength : 0);
+            fprintf(out, "++ %3ld: \"%s\"\n", long(i + 1), shown);
+        }
+        fflush(out);
+    }
+    CopyName(State->CurrentFunction, sizeof State->CurrentFunction, name);
+}
+
+int32_t CallEpilogue(const char* name, int32_t status) {
+    if (Valid() && (State->RunFlags & CallTraceFlag)) {
+        fprintf(Trace(), "++\n++ Exiting %s() with %ld\n", name, long(status));
+        fflush(Trace());
+    }
+    return status;
+}
+
+void TraceRoutine(const char* name, const char* format, ...) {
+    if (!Valid() || !(State->RunFlags & RoutineTraceFlag)) return;
+    va_list values;
+    va_start(values, format);
+    WriteHead(">>>> Call ", name, format, values);
+    va_end(values);
+}
+
+void ReportRoutine(const char* name, const char* format, ...) {
+    if (!Valid()) return;
+    va_list values;
+    va_start(values, format);
+    WriteHead(">>>> Calling ", name, format, values);
+    va_end(values);
+}
+
+int CheckArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum) {
+    if (count < minimum) {
+        ReportRoutine(name, "*ERROR* Not enough parameters in call to \"%s\". Minimum %d\n", name,
+                      minimum);
+        return 1;
+    }
+    if (maximum != 0 && count > maximum) {
+        ReportRoutine(name, "*ERROR* Too many parameters in call to \"%s\". Maximum %d\n", name,
+                      maximum);
+        return 1;
+    }
+    return 0;
+}
+
+char* CopyCounted(char* buffer, int32_t size, const char* source, unsigned long length) {
+    if (size <= 0) return buffer;
+    unsigned long room = static_cast<unsigned long>(size - 1);
+    unsigned long n = length < room ? length : room;
+    if (n) memcpy(buffer, source, n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+// ---------------------------------------------------------------------------
+// Variables of the calling program
+
+int SetRexxVariable(const char* name, int32_t nameLength, const char* value,
+                    int32_t valueLength) {
+    TraceRoutine("SetRexxVariable", "%.*s,%d,%.*s,%d", int(nameLength), name, nameLength,
+                 int(valueLength), value, valueLength);
+    if (State && (State->RunFlags & VariableTraceFlag)) {
+        char shownName[50], shownValue[50];
+        CopyCounted(shownName, sizeof shownName, name, nameLength);
+        CopyCounted(shownValue, sizeof shownValue, value, valueLength);
+        fprintf(Trace(), "*DEBUG* Setting variable \"%s\" to \"%s\".\n", shownName, shownValue);
+    }
+    SHVBLOCK request{};
+    request.shvcode = RXSHV_SET;
+    request.shvname.strptr = const_cast<char*>(name);
+    request.shvname.strlength = ULONG(nameLength);
+    request.shvnamelen = ULONG(nameLength);
+    request.shvvalue.strptr = const_cast<char*>(value);
+    request.shvvalue.strlength = ULONG(valueLength);
+    request.shvvaluelen = ULONG(valueLength);
+    APIRET rc = RexxVariablePool(&request);
+    return rc == RXSHV_OK || rc == RXSHV_NEWV ? 0 : 1;
+}
+
+RXSTRING* GetRexxVariable(const char* baseName, RXSTRING* result, int32_t index) {
+    TraceRoutine("GetRexxVariable", "%s,%x,%d", baseName, Low32(result), index);
+    static SHVBLOCK request;
+    if (!Fetch(request, ComposeName(baseName, index))) return nullptr;
+    size_t length = request.shvvalue.strlength;
+    char* copy = static_cast<char*>(malloc(length + 1));
+    if (copy) {
+        if (length) memcpy(copy, request.shvvalue.strptr, length);
+        copy[length] = '\0';
+        result->strptr = copy;
+        result->strlength = ULONG(length);
+    }
+    RexxFreeMemory(request.shvvalue.strptr);
+    return copy ? result : nullptr;
+}
+
+int32_t* GetRexxVariableNumber(const char* baseName, int32_t* result, int32_t index) {
+    TraceRoutine("GetRexxVariableNumber", "%s,%x,%d", baseName, Low32(result), index);
+    static SHVBLOCK request;
+    if (!Fetch(request, ComposeName(baseName, index))) return nullptr;
+    int rc = ParseUnsigned(&request.shvvalue, result);
+    RexxFreeMemory(request.shvvalue.strptr);
+    return rc == 0 ? result : nullptr;
+}
+
+char* FoldToUpper(char* text) {
+    for (char* c = text; *c; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = char(*c - 32);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+int CompareNoCase(const char* text, const char* keyword, int32_t n) {
+    auto fold = [](char c) { return static_cast<signed char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    for (int32_t i = 0; i < n; ++i) {
+        signed char a = fold(text[i]), b = fold(keyword[i]);
+        if (a != b) return a - b;
+        if (b == '\0') return i + 1 < n ? 1 : 0;  // never read past the keyword
+    }
+    return 0;
+}
+
+int ParseUnsigned(const RXSTRING* argument, int32_t* out) {
+    uint32_t value = 0;
+    const char* text = argument->strptr;
+    unsigned long length = text ? argument->strlength : 0;
+    for (unsigned long i = 0; i < length; ++i) {
+        unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9) return -1;
+        value = value * 10 + digit;
+    }
+    *out = int32_t(value);
+    return 0;
+}
+
+int ParseSigned(const RXSTRING* argument, int32_t* out) {
+    uint32_t value = 0;
+    bool negative = false;
+    const char* text = argument->strptr;
+    unsigned long length = text ? argument->strlength : 0;
+    for (unsigned long i = 0; i < length; ++i) {
+        unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+        if (digit <= 9) {
+            value = value * 10 + digit;
+        } else if (i == 0 && (text[i] == '-' || text[i] == '+')) {
+            negative = text[i] == '-';
+        } else {
+            return -1;
+        }
+    }
+    *out = int32_t(negative ? 0u - value : value);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Results
+
+int RxReturnNumber(RXSTRING* result, int32_t number) {
+    TraceRoutine("RxReturnNumber", "%x,%d", Low32(result), number);
+    char text[16];
+    int length = snprintf(text, sizeof text, "%ld", long(number));
+    if (!StoreResult(result, text, size_t(length))) return 1;
+    WriteExitLine(text);
+    return 0;
+}
+
+int RxReturnPointer(RXSTRING* result, unsigned long handle) {
+    TraceRoutine("RxReturnPointer", "%x,%x", Low32(result), unsigned(handle));
+    char text[24] = "";
+    int length = handle ? snprintf(text, sizeof text, "%lu", handle) : 0;
+    if (!StoreResult(result, text, size_t(length))) return 1;
+    WriteExitLine(text);
+    return 0;
+}
+
+int RxReturnText(RXSTRING* result, const char* text) {
+    return RxReturnStringAndFree(result, const_cast<char*>(text), 0);
+}
+
+int RxReturnStringAndFree(RXSTRING* result, char* text, int32_t release) {
+    size_t length = strlen(text);
+    TraceRoutine("RxReturnStringAndFree", "%x,%s Free: %d", Low32(result), text, release);
+    if (!StoreResult(result, text, length)) {
+        fprintf(stderr, "Unable to allocate %d bytes for return string \"%s\"\n", int(length), text);
+        return 1;
+    }
+    WriteExitLine(text);
+    if (release) free(text);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Running a program
+
+long RunRexxProgram(const char* file, const RXSTRING* argument, short* returnCode) {
+    char buffer[250];
+    RXSTRING result{sizeof buffer, buffer};
+    long rc = long(RexxStart(argument ? 1 : 0, const_cast<RXSTRING*>(argument), file, nullptr,
+                             PackageName, RXCOMMAND, nullptr, returnCode, &result));
+    if (result.strptr && result.strptr != buffer) RexxFreeMemory(result.strptr);
+    return rc;
+}

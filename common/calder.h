@@ -1,0 +1,102 @@
+// The package runtime: the one place that talks to the REXX interpreter.
+//
+// It keeps the process-wide package state (trace switches, trace stream,
+// current function), registers the function table, traces calls and
+// runtime routines, checks argument counts, reads and sets variables of
+// the calling program, converts argument strings and writes results.
+// It knows nothing about what the functions of the package do.
+#pragma once
+
+#define INCL_RXSHV
+#define INCL_RXFUNC
+#include <rexxsaa.h>
+
+#include <cstdint>
+#include <cstdio>
+
+// Trace switches in RunFlags.
+constexpr int32_t VariableTraceFlag = 1;
+constexpr int32_t CallTraceFlag = 2;
+constexpr int32_t RoutineTraceFlag = 4;
+
+constexpr const char* PackageName = "korvid";
+constexpr const char* PackageVersion = "1.0.0";
+constexpr const char* PackageDate = "20 Sep 2000";
+
+// Interpreter's default result buffer size.
+constexpr unsigned long DefaultResultSize = 256;
+
+struct PackageState {
+    int32_t RunFlags;
+    char CurrentFunction[100];
+    FILE* TraceStream;
+    char TraceFileName[260];
+    uint32_t ValidityMark;
+};
+
+// One row of the function table. A null DisplayName ends the table.
+struct FunctionEntry {
+    const char* ExternalName;
+    RexxFunctionHandler* Handler;
+    const char* DisplayName;
+    int LoadFlag;
+};
+
+// Provided by the package that the runtime serves.
+extern const FunctionEntry* const FunctionTable;
+int InitialisePackage();
+int ShutdownPackage();
+
+// Package state, start-up and shutdown.
+int StartCalder(const PackageState* settings);
+int TermCalder();
+int RxSetTraceFile(const char* name);
+const char* RxGetTraceFile();
+void RxSetRunFlags(int32_t flags);
+int32_t RxGetRunFlags();
+// The current state, or null when the runtime is not started.
+PackageState* CurrentState();
+
+// Function registry.
+int RegisterRxFunctions();
+int DeregisterRxFunctions(int report);
+
+// Tracing and argument checks.
+void CallPrologue(const char* name, unsigned long count, const RXSTRING* args);
+int32_t CallEpilogue(const char* name, int32_t status);
+void TraceRoutine(const char* name, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void ReportRoutine(const char* name, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+int CheckArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum);
+char* CopyCounted(char* buffer, int32_t size, const char* source, unsigned long length);
+
+// True when call tracing is on: lets callers skip building trace text.
+inline bool CallTracing() {
+    PackageState* state = CurrentState();
+    return state && (state->RunFlags & CallTraceFlag);
+}
+
+// Variables of the calling REXX program.
+int SetRexxVariable(const char* name, int32_t nameLength, const char* value,
+                    int32_t valueLength);
+// The copy in result->strptr belongs to the caller (release with free).
+RXSTRING* GetRexxVariable(const char* baseName, RXSTRING* result, int32_t index);
+int32_t* GetRexxVariableNumber(const char* baseName, int32_t* result, int32_t index);
+char* FoldToUpper(char* text);
+
+// Conversions: 0 on success, -1 on failure (the value is then untouched).
+int CompareNoCase(const char* text, const char* keyword, int32_t n);
+int ParseUnsigned(const RXSTRING* argument, int32_t* out);
+int ParseSigned(const RXSTRING* argument, int32_t* out);
+
+// Results: 0 when the result is set, 1 when it cannot be.
+int RxReturnNumber(RXSTRING* result, int32_t number);
+// A handle of 0 stands for no object and gives the empty result.
+int RxReturnPointer(RXSTRING* result, unsigned long handle);
+int RxReturnText(RXSTRING* result, const char* text);
+// With release set, text is a malloc'ed buffer handed over by the caller.
+int RxReturnStringAndFree(RXSTRING* result, char* text, int32_t release);
+
+// Runs one REXX program file; returns RexxStart's value, sets returnCode.
+long RunRexxProgram(const char* file, const RXSTRING* argument, short* returnCode);

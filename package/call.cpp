@@ -1,0 +1,212 @@
+#include "call.h"
+
+#include "images.h"
+
+#include <gdfontg.h>
+#include <gdfontl.h>
+#include <gdfontmb.h>
+#include <gdfonts.h>
+#include <gdfontt.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+template <typename Value>
+struct Keyword {
+    const char* word;
+    Value value;
+};
+
+// First keyword, in table order, of which the argument is a leading part.
+template <typename Value, size_t N>
+const Keyword<Value>* Match(const Keyword<Value> (&table)[N], const RXSTRING& argument) {
+    int32_t length = argument.strptr ? int32_t(argument.strlength) : 0;
+    if (length < 0) return nullptr;  // longer than any keyword
+    for (const Keyword<Value>& row : table)
+        if (CompareNoCase(argument.strptr, row.word, length) == 0) return &row;
+    return nullptr;
+}
+
+const Keyword<int> Colours[] = {
+    {"GDSTYLED", gdStyled},   {"GDBRUSHED", gdBrushed},         {"GDBSTYLEDBRUSH", gdStyledBrushed},
+    {"GDTILED", gdTiled},     {"GDTRANSPARENT", gdTransparent},
+};
+
+const Keyword<gdFontPtr (*)()> Fonts[] = {
+    {"GDFONTLARGE", gdFontGetLarge},           {"GDFONTTINY", gdFontGetTiny},
+    {"GDFONTSMALL", gdFontGetSmall},           {"GDFONTMEDIUMBOLD", gdFontGetMediumBold},
+    {"GDFONTGIANT", gdFontGetGiant},
+};
+
+const Keyword<int> Gd2Formats[] = {{"GD2RAW", GD2_FMT_RAW}, {"GD2COMPRESSED", GD2_FMT_COMPRESSED}};
+
+// A stem name as the program wrote it, for composing element names.
+std::string StemName(const RXSTRING& argument) {
+    if (!argument.strptr) return {};
+    return std::string(argument.strptr, strnlen(argument.strptr, argument.strlength));
+}
+
+}  // namespace
+
+int ParseColour(const RXSTRING& argument) {
+    if (const Keyword<int>* keyword = Match(Colours, argument)) return keyword->value;
+    int32_t index = 0;
+    return ParseUnsigned(&argument, &index) == 0 ? index : 0;
+}
+
+gdFontPtr ParseFont(const RXSTRING& argument) {
+    const Keyword<gdFontPtr (*)()>* keyword = Match(Fonts, argument);
+    return keyword ? keyword->value() : nullptr;
+}
+
+int ParseGd2Format(const RXSTRING& argument) {
+    if (const Keyword<int>* keyword = Match(Gd2Formats, argument)) return keyword->value;
+    int32_t format = 0;
+    return ParseUnsigned(&argument, &format) == 0 ? format : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+int32_t Call::number(int n) {
+    int32_t value = 0;
+    if (ok() && ParseUnsigned(&arg(n), &value) != 0) fail();
+    return value;
+}
+
+int32_t Call::signedNumber(int n) {
+    int32_t value = 0;
+    if (ok() && ParseSigned(&arg(n), &value) != 0) fail();
+    return value;
+}
+
+uint32_t Call::handle(int n) {
+    int32_t handle = number(n);
+    if (!ok()) return 0;
+    if (!images::Find(handle)) {
+        const RXSTRING& a = arg(n);
+        fprintf(stderr, "%s: argument %d: no image has the handle \"%.*s\"\n", function_, n,
+                a.strptr ? int(a.strlength < 60 ? a.strlength : 60) : 0, a.strptr ? a.strptr : "");
+        fail();
+        return 0;
+    }
+    return uint32_t(handle);
+}
+
+gdImagePtr Call::image(int n) {
+    uint32_t live = handle(n);
+    return live ? images::Find(int32_t(live)) : nullptr;
+}
+
+gdFontPtr Call::font(int n) {
+    if (!ok()) return nullptr;
+    gdFontPtr font = ParseFont(arg(n));
+    if (!font) {
+        fprintf(stderr, "Invalid font name: %s\n", text(n).c_str());
+        fail();
+    }
+    return font;
+}
+
+std::string Call::text(int n) const { return StemName(arg(n)); }
+
+double Call::real(int n) const { return strtod(text(n).c_str(), nullptr); }
+
+File Call::open(int n, const char* mode) const {
+    std::string name = text(n);
+    return File(name.empty() ? nullptr : fopen(name.c_str(), mode));
+}
+
+int Call::created(gdImagePtr image) { return RxReturnPointer(result_, images::Add(image)); }
+
+// ---------------------------------------------------------------------------
+// Stems
+
+bool Call::stemCount(const std::string& stem, int32_t* count) {
+    if (GetRexxVariableNumber(stem.c_str(), count, 0)) return true;
+    fprintf(stderr, "Stem: %s invalid\n", stem.c_str());
+    fail();
+    return false;
+}
+
+// The array is grown as elements are read, so a huge count costs nothing
+// until its elements exist; only a size that cannot be represented fails here.
+bool Call::stemSize(int32_t count, size_t elementSize, size_t extra, const char* what) {
+    if (count >= 0 && size_t(count) + extra <= SIZE_MAX / elementSize) return true;
+    fprintf(stderr, "Error allocating temporary memory for %d %s\n", count, what);
+    fail();
+    return false;
+}
+
+namespace {
+
+bool ElementNumber(Call& c, const std::string& stem, int32_t index, int32_t* value) {
+    if (GetRexxVariableNumber(stem.c_str(), value, index)) return true;
+    fprintf(stderr, "Variable: %s%d invalid\n", stem.c_str(), index);
+    c.fail();
+    return false;
+}
+
+}  // namespace
+
+std::vector<gdPoint> Call::points(int xStem, int yStem) {
+    std::vector<gdPoint> points;
+    if (!ok()) return points;
+    std::string xs = StemName(arg(xStem)), ys = StemName(arg(yStem));
+    int32_t xCount = 0, yCount = 0;
+    if (!stemCount(xs, &xCount) || !stemCount(ys, &yCount)) return points;
+    if (xCount != yCount) {
+        fprintf(stderr, "Value of %s0 (%d) and %s0 (%d) MUST be the same\n", xs.c_str(), xCount,
+                ys.c_str(), yCount);
+        fail();
+        return points;
+    }
+    if (!stemSize(xCount, sizeof(gdPoint), 0, "gdPoint structs")) return points;
+    for (int32_t i = 1; i <= xCount; ++i) {
+        gdPoint point{};
+        if (!ElementNumber(*this, xs, i, &point.x) || !ElementNumber(*this, ys, i, &point.y))
+            return {};
+        points.push_back(point);
+    }
+    return points;
+}
+
+std::vector<int> Call::colours(int stem) {
+    std::vector<int> colours;
+    if (!ok()) return colours;
+    std::string name = StemName(arg(stem));
+    int32_t count = 0;
+    if (!stemCount(name, &count) || !stemSize(count, sizeof(int), 0, "colors"))
+        return colours;
+    for (int32_t i = 1; i <= count; ++i) {
+        RXSTRING element{};
+        if (!GetRexxVariable(name.c_str(), &element, i)) {
+            fprintf(stderr, "Variable: %s%d invalid\n", name.c_str(), i);
+            fail();
+            return {};
+        }
+        std::unique_ptr<char, decltype(&free)> copy(element.strptr, free);
+        colours.push_back(ParseColour(element));
+    }
+    return colours;
+}
+
+std::vector<unsigned short> Call::chars16(int stem) {
+    std::vector<unsigned short> chars;
+    if (!ok()) return chars;
+    std::string name = StemName(arg(stem));
+    int32_t count = 0;
+    if (!stemCount(name, &count) ||
+        !stemSize(count, sizeof(unsigned short), 1, "unsigned shorts"))
+        return chars;
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t value = 0;
+        if (!ElementNumber(*this, name, i, &value)) return {};
+        chars.push_back(static_cast<unsigned short>(value));
+    }
+    chars.push_back(0);
+    return chars;
+}

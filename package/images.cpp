@@ -1,0 +1,94 @@
+#include "images.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace images {
+namespace {
+
+struct Entry {
+    gdImagePtr image;
+    uint32_t brush = 0;
+    uint32_t tile = 0;
+    std::vector<uint32_t> users;  // images that have set this one as brush or tile
+};
+
+std::unordered_map<uint32_t, Entry> Live;
+uint32_t LastHandle = 0;
+
+Entry* Lookup(uint32_t handle) {
+    auto found = Live.find(handle);
+    return found == Live.end() ? nullptr : &found->second;
+}
+
+void AddUser(uint32_t used, uint32_t user) {
+    std::vector<uint32_t>& users = Live.at(used).users;
+    if (std::find(users.begin(), users.end(), user) == users.end()) users.push_back(user);
+}
+
+// Drops user from used's list unless it still uses it the other way.
+void DropUser(uint32_t used, uint32_t user) {
+    Entry* entry = Lookup(used);
+    Entry* userEntry = Lookup(user);
+    if (!entry || (userEntry && (userEntry->brush == used || userEntry->tile == used))) return;
+    auto& users = entry->users;
+    users.erase(std::remove(users.begin(), users.end(), user), users.end());
+}
+
+}  // namespace
+
+uint32_t Add(gdImagePtr image) {
+    if (!image) return 0;
+    if (LastHandle >= MaxHandle) {
+        gdImageDestroy(image);
+        return 0;
+    }
+    Live.emplace(++LastHandle, Entry{image, 0, 0, {}});
+    return LastHandle;
+}
+
+gdImagePtr Find(int32_t handle) {
+    auto found = Live.find(uint32_t(handle));
+    return found == Live.end() ? nullptr : found->second.image;
+}
+
+void Destroy(uint32_t handle) {
+    auto found = Live.find(handle);
+    if (found == Live.end()) return;
+    Entry entry = std::move(found->second);
+    Live.erase(found);
+    for (uint32_t user : entry.users) {
+        Entry* other = Lookup(user);
+        if (!other) continue;
+        // Cleared in place: gdImageSetBrush(im, NULL) would read the brush.
+        if (other->brush == handle) other->brush = 0, other->image->brush = nullptr;
+        if (other->tile == handle) other->tile = 0, other->image->tile = nullptr;
+    }
+    uint32_t brush = entry.brush, tile = entry.tile;
+    if (brush) DropUser(brush, handle);
+    if (tile && tile != brush) DropUser(tile, handle);
+    gdImageDestroy(entry.image);
+}
+
+void SetBrush(uint32_t image, uint32_t brush) {
+    Entry& entry = Live.at(image);
+    uint32_t old = entry.brush;
+    gdImageSetBrush(entry.image, Live.at(brush).image);
+    entry.brush = brush;
+    AddUser(brush, image);
+    if (old && old != brush) DropUser(old, image);
+}
+
+void SetTile(uint32_t image, uint32_t tile) {
+    Entry& entry = Live.at(image);
+    uint32_t old = entry.tile;
+    gdImageSetTile(entry.image, Live.at(tile).image);
+    entry.tile = tile;
+    AddUser(tile, image);
+    if (old && old != tile) DropUser(old, image);
+}
+
+size_t Count() { return Live.size(); }
+
+}  // namespace images

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Runs end-to-end cases: REXX programs through the real korvid binary.
+
+A case file (*.cases) holds any number of cases:
+
+    === name-without-blanks
+    args: -v {prog} a b      words of the command line (default: {prog})
+    env: NAME=value          environment of the run (repeatable)
+    status: 216              expected exit status (default 0)
+    before: command          shell command run in the case's directory first
+    after: command           shell command run afterwards; its standard output
+                             is appended to korvid's before comparing
+    --- program              the REXX program, written to prog.rexx
+    --- stdin                standard input of the run (default: empty)
+    --- stdout               expected standard output (default: empty)
+    --- stderr               expected standard error (default: empty)
+    --- stderr re            the same, where {{...}} in a line is a regular expression
+    --- file NAME            a file written into the directory before the run
+    --- end                  ends a section; without it, a section's trailing
+                             blank lines (the gap before the next case) are dropped
+
+Placeholders, replaced in every part: {prog} the program's absolute path,
+{dir} the case's directory, {font} the TrueType test font, {korvid} and
+{gdtool} the binaries, {q} a double quote (for shell commands).
+
+With KORVID_VALGRIND=1 every run of korvid is made under valgrind's memcheck
+with leak checking, and any report fails the case.
+"""
+
+import argparse
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.args = "{prog}"
+        self.env = {}
+        self.status = 0
+        self.before = []
+        self.after = []
+        self.sections = {}  # name -> text
+        self.files = {}
+        self.stderr_re = False
+
+
+def parse(path):
+    cases, case, section = [], None, None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+
+    def close_open_section():
+        if section is None:
+            return
+        body = case.files[section[1]] if section[0] == "file" else case.sections[section[0]]
+        while body and body[-1] == "":
+            body.pop()
+
+    for line in lines:
+        if line.startswith("=== "):
+            close_open_section()
+            case = Case(line[4:].strip())
+            if not re.fullmatch(r"[A-Za-z0-9_.-]+", case.name):
+                raise SystemExit(f"{path}: case name {case.name!r} must be one word")
+            cases.append(case)
+            section = None
+        elif case is None:
+            continue
+        elif line.startswith("--- "):
+            words = line[4:].split(None, 1)
+            kind = words[0]
+            if kind != "end":
+                close_open_section()
+            if kind == "end":
+                section = None
+            elif kind == "file":
+                section = ("file", words[1])
+                case.files[words[1]] = []
+            else:
+                if kind == "stderr" and len(words) > 1 and words[1] == "re":
+                    case.stderr_re = True
+                section = (kind, None)
+                case.sections[kind] = []
+        elif section is None:
+            if not line.strip() or line.startswith("#"):
+                continue
+            if case.sections or case.files:
+                raise SystemExit(f"{path}: case {case.name}: {line!r} after a section")
+            key, _, value = line.partition(":")
+            value = value.strip()
+            if key == "args":
+                case.args = value
+            elif key == "env":
+                name, _, val = value.partition("=")
+                case.env[name] = val
+            elif key == "status":
+                case.status = int(value)
+            elif key == "before":
+                case.before.append(value)
+            elif key == "after":
+                case.after.append(value)
+            else:
+                raise SystemExit(f"{path}: case {case.name}: unknown line {line!r}")
+        elif section[0] == "file":
+            case.files[section[1]].append(line)
+        else:
+            case.sections[section[0]].append(line)
+    close_open_section()
+    return cases
+
+
+def text_of(lines):
+    return "".join(line + "\n" for line in lines) if lines else ""
+
+
+def pattern(line):
+    """A line whose {{...}} parts are regular expressions, the rest literal."""
+    parts = re.split(r"\{\{(.*?)\}\}", line)
+    return "".join(part if i % 2 else re.escape(part) for i, part in enumerate(parts))
+
+
+def compare(label, expected, actual, as_regex):
+    if not as_regex:
+        if expected == actual:
+            return []
+        return [f"{label} differs", "--- expected", expected, "--- actual", actual]
+    exp_lines, act_lines = expected.splitlines(), actual.splitlines()
+    ok = len(exp_lines) == len(act_lines) and all(
+        re.fullmatch(pattern(e), a) for e, a in zip(exp_lines, act_lines))
+    if ok:
+        return []
+    return [f"{label} does not match", "--- expected (patterns)", expected, "--- actual", actual]
+
+
+def run_case(case, korvid, gdtool, keep):
+    work = tempfile.mkdtemp(prefix=f"korvid-{case.name}-")
+    failures = run_in(case, work, korvid, gdtool)
+    if keep or failures:
+        failures.append(f"(case directory kept: {work})")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    return failures
+
+
+def run_in(case, work, korvid, gdtool):
+    prog = os.path.join(work, "prog.rexx")
+    subst = {"{prog}": prog, "{dir}": work, "{font}": FONT, "{korvid}": korvid,
+             "{gdtool}": gdtool or "gdtool-not-built", "{q}": '"'}
+
+    def fill(text):
+        for key, value in subst.items():
+            text = text.replace(key, value)
+        return text
+
+    failures = []
+    if "program" in case.sections:
+        with open(prog, "w", encoding="latin-1") as f:
+            f.write(fill(text_of(case.sections["program"])))
+    for name, lines in case.files.items():
+        with open(os.path.join(work, name), "w", encoding="latin-1") as f:
+            f.write(fill(text_of(lines)))
+    env = dict(os.environ)
+    env.pop("MOLVEN_DEBUG", None)
+    env.update({k: fill(v) for k, v in case.env.items()})
+    for command in case.before:
+        done = subprocess.run(fill(command), shell=True, cwd=work, env=env,
+                              capture_output=True, timeout=120)
+        if done.returncode != 0:
+            return [f"before-command failed: {fill(command)}",
+                    done.stdout.decode("latin-1"), done.stderr.decode("latin-1")]
+
+    command = [korvid] + shlex.split(fill(case.args))
+    vglog = os.path.join(work, "valgrind.log")
+    if os.environ.get("KORVID_VALGRIND") == "1":
+        suppressions = os.path.join(HERE, "..", "valgrind.supp")
+        command = ["valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
+                   "--errors-for-leak-kinds=definite,indirect",
+                   f"--suppressions={suppressions}", f"--log-file={vglog}"] + command
+    stdin = fill(text_of(case.sections.get("stdin", []))).encode("latin-1")
+    try:
+        done = subprocess.run(command, cwd=work, env=env, input=stdin,
+                              capture_output=True, timeout=300)
+    except subprocess.TimeoutExpired:
+        return ["korvid did not finish within 300 seconds (hang)"]
+    stdout = done.stdout.decode("latin-1")
+    stderr = done.stderr.decode("latin-1")
+    for command_text in case.after:
+        after = subprocess.run(fill(command_text), shell=True, cwd=work, env=env,
+                               capture_output=True, timeout=120)
+        stdout += after.stdout.decode("latin-1")
+        if after.returncode != 0:
+            failures.append(f"after-command failed: {fill(command_text)}\n"
+                            + after.stderr.decode("latin-1"))
+
+    if os.path.exists(vglog) and os.path.getsize(vglog) > 0:
+        with open(vglog, encoding="latin-1") as f:
+            failures += ["valgrind reported:", f.read()]
+    if done.returncode != case.status:
+        failures.append(f"exit status {done.returncode}, expected {case.status}")
+    failures += compare("stdout", fill(text_of(case.sections.get("stdout", []))), stdout, False)
+    failures += compare("stderr", fill(text_of(case.sections.get("stderr", []))), stderr,
+                        case.stderr_re)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--korvid", required=True)
+    parser.add_argument("--gdtool")
+    parser.add_argument("--keep", action="store_true", help="keep the case directories")
+    parser.add_argument("file")
+    parser.add_argument("names", nargs="*", help="cases to run (default: all)")
+    args = parser.parse_args()
+
+    cases = parse(args.file)
+    if args.names:
+        cases = [c for c in cases if c.name in args.names]
+        missing = set(args.names) - {c.name for c in cases}
+        if missing:
+            raise SystemExit(f"no such case: {', '.join(sorted(missing))}")
+    failed = 0
+    for case in cases:
+        failures = run_case(case, os.path.abspath(args.korvid),
+                            args.gdtool and os.path.abspath(args.gdtool), args.keep)
+        if failures:
+            failed += 1
+            print(f"FAIL {case.name}")
+            print("\n".join(failures))
+        else:
+            print(f"ok   {case.name}")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

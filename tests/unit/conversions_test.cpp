@@ -1,0 +1,196 @@
+// The argument conversions: numbers, keywords and case-insensitive matching.
+#include "call.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+RXSTRING Arg(const std::string& text) {
+    return RXSTRING{ULONG(text.size()), const_cast<char*>(text.data())};
+}
+
+constexpr int32_t Untouched = 4242;
+
+struct NumberCase {
+    std::string text;
+    int status;
+    int32_t value;  // Untouched when the conversion fails
+};
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class ParseUnsignedTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(ParseUnsignedTest, ConvertsOrLeavesValueAlone) {
+    const NumberCase& c = GetParam();
+    RXSTRING arg = Arg(c.text);
+    int32_t value = Untouched;
+    EXPECT_EQ(ParseUnsigned(&arg, &value), c.status) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.value) << "'" << c.text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseUnsignedTest,
+    testing::Values(NumberCase{"", 0, 0}, NumberCase{"0", 0, 0}, NumberCase{"007", 0, 7},
+                    NumberCase{"123456789", 0, 123456789}, NumberCase{"12a", -1, Untouched},
+                    NumberCase{" 12", -1, Untouched}, NumberCase{"12 ", -1, Untouched},
+                    NumberCase{"+12", -1, Untouched}, NumberCase{"-1", -1, Untouched},
+                    NumberCase{"1.5", -1, Untouched}, NumberCase{"1e3", -1, Untouched},
+                    NumberCase{"2147483647", 0, 2147483647},
+                    NumberCase{"2147483648", 0, INT32_MIN}, NumberCase{"4294967295", 0, -1},
+                    NumberCase{"4294967296", 0, 0}, NumberCase{"4294967297", 0, 1},
+                    NumberCase{std::string("1\0" "2", 3), -1, Untouched},
+                    NumberCase{"\xb2", -1, Untouched}));
+
+class ParseSignedTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(ParseSignedTest, ConvertsOrLeavesValueAlone) {
+    const NumberCase& c = GetParam();
+    RXSTRING arg = Arg(c.text);
+    int32_t value = Untouched;
+    EXPECT_EQ(ParseSigned(&arg, &value), c.status) << "'" << c.text << "'";
+    EXPECT_EQ(value, c.value) << "'" << c.text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseSignedTest,
+    testing::Values(NumberCase{"-12", 0, -12}, NumberCase{"+7", 0, 7}, NumberCase{"-", 0, 0},
+                    NumberCase{"+", 0, 0}, NumberCase{"", 0, 0}, NumberCase{"80", 0, 80},
+                    NumberCase{"--1", -1, Untouched}, NumberCase{"1-2", -1, Untouched},
+                    NumberCase{"+-3", -1, Untouched}, NumberCase{" -3", -1, Untouched},
+                    NumberCase{"80.5", -1, Untouched}, NumberCase{"-2147483648", 0, INT32_MIN},
+                    NumberCase{"-4294967295", 0, 1}));
+
+TEST(ParseNumbers, OmittedArgumentIsZero) {
+    RXSTRING omitted{0, nullptr};
+    int32_t value = Untouched;
+    EXPECT_EQ(ParseUnsigned(&omitted, &value), 0);
+    EXPECT_EQ(value, 0);
+    value = Untouched;
+    EXPECT_EQ(ParseSigned(&omitted, &value), 0);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(ParseNumbers, ReadsOnlyTheCountedCharacters) {
+    const char text[] = "12x";
+    RXSTRING arg{2, const_cast<char*>(text)};
+    int32_t value = 0;
+    EXPECT_EQ(ParseUnsigned(&arg, &value), 0);
+    EXPECT_EQ(value, 12);
+}
+
+TEST(CompareNoCase, MatchesLeadingPartsWithoutRegardToCase) {
+    EXPECT_EQ(CompareNoCase("anything", "GDTILED", 0), 0);
+    EXPECT_EQ(CompareNoCase("gdtiled", "GDTILED", 7), 0);
+    EXPECT_EQ(CompareNoCase("GdT", "GDTILED", 3), 0);
+    EXPECT_NE(CompareNoCase("gdtiledx", "GDTILED", 8), 0);
+    EXPECT_NE(CompareNoCase("gdtx", "GDTILED", 4), 0);
+    EXPECT_EQ(CompareNoCase("x", "GDTILED", -3), 0);
+}
+
+TEST(CompareNoCase, GivesTheSignedDifferenceOfTheFirstDifferingPair) {
+    EXPECT_EQ(CompareNoCase("b", "A", 1), 'b' - 'a');
+    EXPECT_EQ(CompareNoCase("A", "b", 1), 'a' - 'b');
+    // Characters above 127 count as negative signed 8-bit values.
+    EXPECT_LT(CompareNoCase("\xe9", "E", 1), 0);
+}
+
+TEST(CompareNoCase, NeverReadsPastTheKeyword) {
+    // A text holding NUL where the keyword ends, and a count beyond it.
+    const char text[] = {'G', 'D', '\0', 'X', 'Y'};
+    EXPECT_EQ(CompareNoCase(text, "GD", 3), 0);
+    EXPECT_NE(CompareNoCase(text, "GD", 5), 0);
+}
+
+struct ColourCase {
+    std::string text;
+    int colour;
+};
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class ParseColourTest : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ParseColourTest, KeywordsThenNumbersThenZero) {
+    RXSTRING arg = Arg(GetParam().text);
+    EXPECT_EQ(ParseColour(arg), GetParam().colour) << "'" << GetParam().text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseColourTest,
+    testing::Values(ColourCase{"gdtiled", gdTiled}, ColourCase{"GDTILED", gdTiled},
+                    ColourCase{"GDT", gdTiled}, ColourCase{"GDTR", gdTransparent},
+                    ColourCase{"GDB", gdBrushed}, ColourCase{"GDBS", gdStyledBrushed},
+                    ColourCase{"GDBSTYLEDBRUSH", gdStyledBrushed}, ColourCase{"", gdStyled},
+                    ColourCase{"G", gdStyled}, ColourCase{"GDSTYLEDBRUSHED", 0},
+                    ColourCase{"GDTILEDX", 0}, ColourCase{"-1", 0}, ColourCase{" 5", 0},
+                    ColourCase{"2.0", 0}, ColourCase{"red", 0}, ColourCase{"12", 12},
+                    ColourCase{"300", 300}));
+
+TEST(ParseColour, OmittedArgumentIsTheFirstKeyword) {
+    EXPECT_EQ(ParseColour(RXSTRING{0, nullptr}), gdStyled);
+}
+
+struct FontCase {
+    std::string text;
+    int width, height;  // 0 for no font
+};
+void PrintTo(const FontCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class ParseFontTest : public testing::TestWithParam<FontCase> {};
+
+TEST_P(ParseFontTest, SelectsTheFontCell) {
+    gdFontPtr font = ParseFont(Arg(GetParam().text));
+    if (GetParam().width == 0) {
+        EXPECT_EQ(font, nullptr) << GetParam().text;
+        return;
+    }
+    ASSERT_NE(font, nullptr) << GetParam().text;
+    EXPECT_EQ(font->w, GetParam().width) << GetParam().text;
+    EXPECT_EQ(font->h, GetParam().height) << GetParam().text;
+    EXPECT_EQ(font->nchars, 256);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseFontTest,
+    testing::Values(FontCase{"GDFONTLARGE", 8, 16}, FontCase{"gdfonttiny", 5, 8},
+                    FontCase{"GDFONTS", 6, 13}, FontCase{"gdfontsmall", 6, 13},
+                    FontCase{"GDFONTM", 7, 13}, FontCase{"gdfontgiant", 9, 15},
+                    FontCase{"GDFONTG", 9, 15}, FontCase{"GDFONT", 8, 16}, FontCase{"", 8, 16},
+                    FontCase{"GDFONTX", 0, 0}, FontCase{"GDFONTLARGER", 0, 0},
+                    FontCase{"large", 0, 0}));
+
+struct FormatCase {
+    std::string text;
+    int format;
+};
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class ParseGd2FormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ParseGd2FormatTest, KeywordsThenNumbersThenZero) {
+    EXPECT_EQ(ParseGd2Format(Arg(GetParam().text)), GetParam().format) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseGd2FormatTest,
+    testing::Values(FormatCase{"GD2C", 2}, FormatCase{"gd2compressed", 2}, FormatCase{"GD2", 1},
+                    FormatCase{"", 1}, FormatCase{"gd2raw", 1}, FormatCase{"7", 7},
+                    FormatCase{"RAW", 0}, FormatCase{"-2", 0}));
+
+TEST(CopyCounted, CopiesAtMostTheBufferLessOne) {
+    char buffer[5];
+    EXPECT_STREQ(CopyCounted(buffer, sizeof buffer, "abcdefgh", 8), "abcd");
+    EXPECT_STREQ(CopyCounted(buffer, sizeof buffer, "abcdefgh", 2), "ab");
+    EXPECT_STREQ(CopyCounted(buffer, sizeof buffer, "abc", 0), "");
+    const char unterminated[] = {'x', 'y'};
+    EXPECT_STREQ(CopyCounted(buffer, sizeof buffer, unterminated, 2), "xy");
+}
+
+TEST(FoldToUpper, FoldsOnlyAsciiLetters) {
+    char text[] = "pts.\xe9z9";
+    EXPECT_STREQ(FoldToUpper(text), "PTS.\xe9Z9");
+}
+
+}  // namespace

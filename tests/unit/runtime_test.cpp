@@ -1,0 +1,222 @@
+// The runtime's state, trace lines, argument checks and result operations,
+// called directly (no REXX program runs here).
+#include "calder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each test starts without a runtime and with its own trace file.
+class Runtime : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("MOLVEN_DEBUG");
+        char dir[] = "/tmp/korvid-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        trace_ = dir_ + "/trace.txt";
+    }
+    void TearDown() override {
+        if (CurrentState()) TermCalder();
+        unsetenv("MOLVEN_DEBUG");
+        std::string command = "rm -rf " + dir_;
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+    // Starts with the given flags, tracing into the trace file.
+    void Start(int32_t flags) {
+        PackageState settings{};
+        settings.RunFlags = flags;
+        strcpy(settings.TraceFileName, trace_.c_str());
+        ASSERT_EQ(StartCalder(&settings), 0);
+    }
+    std::string Finish() {
+        TermCalder();
+        return ReadFile(trace_);
+    }
+    std::string dir_, trace_;
+};
+
+TEST_F(Runtime, MolvenDebugAddsSwitches) {
+    setenv("MOLVEN_DEBUG", "  6xyz", 1);
+    Start(VariableTraceFlag);
+    EXPECT_EQ(CurrentState()->RunFlags, 7);
+}
+
+TEST_F(Runtime, MolvenDebugWithoutDigitsChangesNothing) {
+    for (const char* value : {"", "abc", "-", " +"}) {
+        setenv("MOLVEN_DEBUG", value, 1);
+        Start(CallTraceFlag);
+        EXPECT_EQ(CurrentState()->RunFlags, CallTraceFlag) << "'" << value << "'";
+        TermCalder();
+    }
+}
+
+TEST_F(Runtime, NegativeMolvenDebugSetsEveryBit) {
+    setenv("MOLVEN_DEBUG", "-1", 1);
+    Start(0);
+    EXPECT_EQ(CurrentState()->RunFlags, -1);
+}
+
+TEST_F(Runtime, SetRunFlagsReplacesEveryBit) {
+    setenv("MOLVEN_DEBUG", "7", 1);
+    Start(0);
+    RxSetRunFlags(0);
+    EXPECT_EQ(RxGetRunFlags(), 0);
+}
+
+TEST_F(Runtime, StartWithoutSettingsTracesToStandardError) {
+    ASSERT_EQ(StartCalder(nullptr), 0);
+    EXPECT_STREQ(RxGetTraceFile(), "stderr");
+    EXPECT_EQ(CurrentState()->TraceStream, stderr);
+    EXPECT_EQ(CurrentState()->RunFlags, 0);
+}
+
+TEST_F(Runtime, CallTraceLines) {
+    Start(CallTraceFlag);
+    std::string longArg(100, 'x');
+    RXSTRING args[3] = {{1, const_cast<char*>("a")}, {0, nullptr},
+                        {ULONG(longArg.size()), longArg.data()}};
+    CallPrologue("GDIMAGELINE", 3, args);
+    CallPrologue("GDNOTHING", 0, nullptr);
+    EXPECT_EQ(CallEpilogue("korvid", 3), 3);
+    EXPECT_EQ(Finish(), "++\n++ Call GDIMAGELINE\n++   1: \"a\"\n++   2: \"\"\n++   3: \"" +
+                            std::string(60, 'x') +
+                            "\"\n++\n++ Call GDNOTHING()\n++\n++ Exiting korvid() with 3\n"
+                            "++\n++ Call TermCalder()\n");
+}
+
+TEST_F(Runtime, RoutineTraceWithoutCallTrace) {
+    Start(RoutineTraceFlag);
+    CallPrologue("GDX", 0, nullptr);
+    RxSetRunFlags(RoutineTraceFlag);
+    RxGetRunFlags();
+    EXPECT_EQ(Finish(), ">>>> Call InitialisePackage()\n>>>> Call RxSetRunFlags(4)\n"
+                        ">>>> Call RxGetRunFlags()\n");
+}
+
+TEST_F(Runtime, CurrentFunctionIsCutToItsField) {
+    Start(0);
+    std::string name(150, 'n');
+    CallPrologue(name.c_str(), 0, nullptr);
+    EXPECT_EQ(std::string(CurrentState()->CurrentFunction), std::string(99, 'n'));
+}
+
+TEST_F(Runtime, ArgumentCountReportsWhateverTheFlags) {
+    Start(0);
+    EXPECT_EQ(CheckArgCount("GDF", 1, 2, 2), 1);
+    EXPECT_EQ(CheckArgCount("GDF", 3, 2, 2), 1);
+    EXPECT_EQ(CheckArgCount("GDF", 2, 2, 2), 0);
+    EXPECT_EQ(CheckArgCount("GDF", 40, 2, 0), 0);
+    EXPECT_EQ(Finish(),
+              ">>>> Calling GDF(*ERROR* Not enough parameters in call to \"GDF\". Minimum 2\n)\n"
+              ">>>> Calling GDF(*ERROR* Too many parameters in call to \"GDF\". Maximum 2\n)\n");
+}
+
+TEST_F(Runtime, TraceFileFailureKeepsTheNameAndStandardError) {
+    Start(0);
+    ASSERT_EQ(RxSetTraceFile("stderr"), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RxSetTraceFile((dir_ + "/missing/trace").c_str()), 1);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message, "ERROR: Could not open trace file: " + dir_ + "/missing/trace for writing\n");
+    EXPECT_STREQ(RxGetTraceFile(), "stderr");
+    EXPECT_EQ(CurrentState()->TraceStream, stderr);
+}
+
+TEST_F(Runtime, TraceFileAfterStandardError) {
+    Start(CallTraceFlag);
+    ASSERT_EQ(RxSetTraceFile("stderr"), 0);
+    ASSERT_EQ(RxSetTraceFile(trace_.c_str()), 0);
+    EXPECT_EQ(RxGetTraceFile(), trace_);
+    CallPrologue("GDAFTER", 0, nullptr);
+    EXPECT_EQ(Finish(), "++\n++ Call GDAFTER()\n++\n++ Call TermCalder()\n");
+    EXPECT_NE(fputs("", stderr), EOF);  // standard error is still open
+}
+
+TEST_F(Runtime, OverlongTraceFileNameIsRefused) {
+    Start(0);
+    std::string name = dir_ + "/" + std::string(300, 'f');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RxSetTraceFile(name.c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(RxGetTraceFile(), trace_);
+}
+
+TEST_F(Runtime, NamesDifferingInCaseAreFiles) {
+    Start(0);
+    std::string path = dir_ + "/STDERR";
+    EXPECT_EQ(RxSetTraceFile(path.c_str()), 0);
+    EXPECT_EQ(RxGetTraceFile(), path);
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+    EXPECT_NE(CurrentState()->TraceStream, stderr);
+}
+
+TEST_F(Runtime, AfterShutdownNothingIsWrittenAndPrologueRestarts) {
+    Start(CallTraceFlag);
+    TermCalder();
+    EXPECT_EQ(CurrentState(), nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CallEpilogue("korvid", 5), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    CallPrologue("GDFRESH", 0, nullptr);
+    ASSERT_NE(CurrentState(), nullptr);
+    EXPECT_EQ(CurrentState()->RunFlags, 0);
+    EXPECT_STREQ(CurrentState()->CurrentFunction, "GDFRESH");
+}
+
+TEST_F(Runtime, ReturnNumberAndPointer) {
+    Start(CallTraceFlag);
+    CallPrologue("GDF", 0, nullptr);
+    char buffer[256];
+    RXSTRING result{sizeof buffer, buffer};
+    EXPECT_EQ(RxReturnNumber(&result, -5), 0);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), "-5");
+    EXPECT_EQ(RxReturnPointer(&result, 0), 0);
+    EXPECT_EQ(result.strlength, 0u);
+    EXPECT_EQ(RxReturnPointer(&result, 17), 0);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), "17");
+    EXPECT_EQ(Finish(), "++\n++ Call GDF()\n++ Exit GDF with value \"-5\"\n"
+                        "++ Exit GDF with value \"\"\n++ Exit GDF with value \"17\"\n"
+                        "++\n++ Call TermCalder()\n");
+}
+
+TEST_F(Runtime, LongResultsGoToTheInterpretersAllocator) {
+    Start(0);
+    char buffer[256];
+    RXSTRING result{sizeof buffer, buffer};
+    std::string fits(256, 'a');
+    EXPECT_EQ(RxReturnText(&result, fits.c_str()), 0);
+    EXPECT_EQ(result.strptr, buffer);
+    EXPECT_EQ(result.strlength, 256u);
+    std::string longer(257, 'b');
+    EXPECT_EQ(RxReturnText(&result, longer.c_str()), 0);
+    EXPECT_NE(result.strptr, buffer);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), longer);
+    RexxFreeMemory(result.strptr);
+}
+
+TEST_F(Runtime, ReturnStringAndFreeReleasesTheText) {
+    Start(0);
+    char buffer[256];
+    RXSTRING result{sizeof buffer, buffer};
+    char* text = strdup("handed over");
+    EXPECT_EQ(RxReturnStringAndFree(&result, text, 1), 0);  // released: no leak
+    EXPECT_EQ(std::string(result.strptr, result.strlength), "handed over");
+}
+
+}  // namespace
