@@ -77,6 +77,16 @@ int32_t Call::number(int n) {
     return value;
 }
 
+int Call::paletteIndex(int n) {
+    int32_t index = number(n);
+    if (ok() && (index < 0 || index >= gdMaxColors)) {
+        fprintf(stderr, "%s: argument %d: palette index %s is outside 0 to %d\n", function_, n,
+                text(n).c_str(), gdMaxColors - 1);
+        fail();
+    }
+    return index;
+}
+
 int32_t Call::signedNumber(int n) {
     int32_t value = 0;
     if (ok() && ParseSigned(&arg(n), &value) != 0) fail();
@@ -209,4 +219,23 @@ std::vector<unsigned short> Call::chars16(int stem) {
     }
     chars.push_back(0);
     return chars;
+}
+
+int ImageNumber(Call& c, int (*read)(gdImagePtr)) {
+    gdImagePtr im = c.image(1);
+    if (!c.ok()) return c.reject();
+    return c.value(read(im));
+}
+
+int DrawPolygonFromStems(Call& c, bool filled) {
+    gdImagePtr im = c.image(1);
+    std::vector<gdPoint> points = c.points(2, 3);
+    int colour = c.colour(4);
+    if (!c.ok()) return 1;
+    int count = int(points.size());
+    if (filled)
+        gdImageFilledPolygon(im, points.data(), count, colour);
+    else
+        gdImagePolygon(im, points.data(), count, colour);
+    return 0;
 }

@@ -38,6 +38,7 @@ public:
 
     // Readers, one argument each, numbered from 1.
     int32_t number(int n);                // unsigned decimal
+    int paletteIndex(int n);              // unsigned decimal from 0 to 255
     int32_t signedNumber(int n);          // optional sign, then decimal
     uint32_t handle(int n);               // handle of a live image
     gdImagePtr image(int n);              // the live image itself
@@ -88,3 +89,10 @@ struct GdFunction {
     bool Traced;      // opens with CallPrologue
     Body body;
 };
+
+// image -> one number read from it
+int ImageNumber(Call& c, int (*read)(gdImagePtr));
+
+// GdImagePolygon and GdImageFilledPolygon: image, x stem, y stem, colour.
+// 0 when drawn, 1 when the call is to be rejected.
+int DrawPolygonFromStems(Call& c, bool filled);

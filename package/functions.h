@@ -8,3 +8,54 @@
 int LoadFuncs(Call& c);
 int DropFuncs(Call& c);
 int Variable(Call& c);
+
+// files.cpp
+int ImageCreate(Call& c);
+int ImageCreateFromGd(Call& c);
+int ImageCreateFromGd2(Call& c);
+int ImageCreateFromGd2Part(Call& c);
+int ImageCreateFromJpeg(Call& c);
+int ImageCreateFromPng(Call& c);
+int ImageCreateFromWBMP(Call& c);
+int ImageCreateFromXbm(Call& c);
+int ImageDestroy(Call& c);
+int ImageGd(Call& c);
+int ImageGd2(Call& c);
+int ImageJpeg(Call& c);
+int ImagePng(Call& c);
+int ImageWBMP(Call& c);
+
+// drawing.cpp
+int ImageArc(Call& c);
+int ImageFill(Call& c);
+int ImageFilledPolygon(Call& c);
+int ImageFilledRectangle(Call& c);
+int ImageFillToBorder(Call& c);
+int ImageGetPixel(Call& c);
+int ImageLine(Call& c);
+int ImagePolygon(Call& c);
+int ImageRectangle(Call& c);
+int ImageSetPixel(Call& c);
+
+// colours.cpp
+int ImageBlue(Call& c);
+int ImageColorAllocate(Call& c);
+int ImageColorClosest(Call& c);
+int ImageColorDeallocate(Call& c);
+int ImageColorExact(Call& c);
+int ImageColorResolve(Call& c);
+int ImageColorsTotal(Call& c);
+int ImageColorTransparent(Call& c);
+int ImageGetTransparent(Call& c);
+int ImageGreen(Call& c);
+int ImageRed(Call& c);
+
+// settings.cpp
+int ImageBoundsSafe(Call& c);
+int ImageGetHeight(Call& c);
+int ImageGetInterlaced(Call& c);
+int ImageGetWidth(Call& c);
+int ImageInterlace(Call& c);
+int ImageSetBrush(Call& c);
+int ImageSetStyle(Call& c);
+int ImageSetTile(Call& c);
