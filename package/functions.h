@@ -59,3 +59,30 @@ int ImageInterlace(Call& c);
 int ImageSetBrush(Call& c);
 int ImageSetStyle(Call& c);
 int ImageSetTile(Call& c);
+
+// text.cpp
+int FontGetHeight(Call& c);
+int FontGetWidth(Call& c);
+int ImageChar(Call& c);
+int ImageCharUp(Call& c);
+int ImageString(Call& c);
+int ImageString16(Call& c);
+int ImageStringTTF(Call& c);
+int ImageStringUp(Call& c);
+int ImageStringUp16(Call& c);
+
+// copying.cpp
+int ImageCompare(Call& c);
+int ImageCopy(Call& c);
+int ImageCopyMerge(Call& c);
+int ImageCopyMergeGray(Call& c);
+int ImageCopyResized(Call& c);
+int ImageDifferent(Call& c);
+int ImageDifferentBackground(Call& c);
+int ImageDifferentColors(Call& c);
+int ImageDifferentHeight(Call& c);
+int ImageDifferentInterlace(Call& c);
+int ImageDifferentNumberColors(Call& c);
+int ImageDifferentTransparent(Call& c);
+int ImageDifferentWidth(Call& c);
+int ImagePaletteCopy(Call& c);

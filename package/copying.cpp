@@ -1,0 +1,106 @@
+// Copying rectangles between images (plain, resized, merged), palettes,
+// and comparing images.
+#include "functions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// gd walks every pixel of a copied span, also those that land outside the
+// destination, and its loop ends (from + length) overflow near INT_MAX. A
+// span longer than both images together can only reach that far, so it is
+// cut to the part whose destination is on the image. Returns false when
+// nothing of it lands there.
+bool Clip(int& from, int& to, int& length, int fromSize, int toSize) {
+    int64_t first = from, target = to, n = length;
+    if (n <= int64_t(fromSize) + toSize && first + n <= INT_MAX && target + n <= INT_MAX)
+        return true;
+    if (target < 0) {  // skip what lands left of (or above) the destination
+        first -= target;
+        n += target;
+        target = 0;
+    }
+    n = std::min({n, int64_t(toSize) - target, int64_t(INT_MAX) - first});
+    if (n <= 0 || first > INT_MAX) return false;
+    from = int(first), to = int(target), length = int(n);
+    return true;
+}
+
+using Merge = void (*)(gdImagePtr, gdImagePtr, int, int, int, int, int, int, int);
+
+// dst, src, dstX, dstY, srcX, srcY, w, h [, percentage] -> ""
+int CopyRectangle(Call& c, Merge merge) {
+    gdImagePtr dst = c.image(1), src = c.image(2);
+    int dstX = c.number(3), dstY = c.number(4), srcX = c.number(5), srcY = c.number(6);
+    int w = c.number(7), h = c.number(8);
+    int percentage = merge ? c.number(9) : 0;
+    if (!c.ok()) return c.reject();
+    if (Clip(srcX, dstX, w, gdImageSX(src), gdImageSX(dst)) &&
+        Clip(srcY, dstY, h, gdImageSY(src), gdImageSY(dst))) {
+        if (merge)
+            merge(dst, src, dstX, dstY, srcX, srcY, w, h, percentage);
+        else
+            gdImageCopy(dst, src, dstX, dstY, srcX, srcY, w, h);
+    }
+    return c.empty();
+}
+
+bool Fits(int64_t value) { return value <= INT_MAX; }
+
+// comparison flags -> 1 when the function's bit is set
+int Flag(Call& c, int bit) {
+    int flags = c.number(1);
+    if (!c.ok()) return c.reject();
+    return c.value((flags & bit) ? 1 : 0);
+}
+
+}  // namespace
+
+int ImageCopy(Call& c) { return CopyRectangle(c, nullptr); }
+int ImageCopyMerge(Call& c) { return CopyRectangle(c, gdImageCopyMerge); }
+int ImageCopyMergeGray(Call& c) { return CopyRectangle(c, gdImageCopyMergeGray); }
+
+// GdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) -> ""
+// gd scales with int products of the sizes and walks dstH x srcW pixels;
+// sizes for which those overflow are refused.
+int ImageCopyResized(Call& c) {
+    gdImagePtr dst = c.image(1), src = c.image(2);
+    int dstX = c.number(3), dstY = c.number(4), srcX = c.number(5), srcY = c.number(6);
+    int dstW = c.number(7), dstH = c.number(8), srcW = c.number(9), srcH = c.number(10);
+    if (!c.ok()) return c.reject();
+    int64_t dw = dstW, dh = dstH, sw = srcW, sh = srcH;
+    if (!Fits(dw * sw) || !Fits(dh * sh) || !Fits(dh * sw) || !Fits(dstX + dw) ||
+        !Fits(dstY + dh) || !Fits(srcX + sw) || !Fits(srcY + sh)) {
+        fprintf(stderr, "%s: the sizes %d x %d from %d x %d are too large to scale\n",
+                c.function(), dstW, dstH, srcW, srcH);
+        return c.reject();
+    }
+    gdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
+    return c.empty();
+}
+
+// GdImagePaletteCopy(dst, src) -> ""
+int ImagePaletteCopy(Call& c) {
+    gdImagePtr dst = c.image(1), src = c.image(2);
+    if (!c.ok()) return c.reject();
+    gdImagePaletteCopy(dst, src);
+    return c.empty();
+}
+
+// GdImageCompare(first, second) -> gd's comparison flags
+int ImageCompare(Call& c) {
+    gdImagePtr first = c.image(1), second = c.image(2);
+    if (!c.ok()) return c.reject();
+    return c.value(gdImageCompare(first, second));
+}
+
+int ImageDifferent(Call& c) { return Flag(c, GD_CMP_IMAGE); }
+int ImageDifferentNumberColors(Call& c) { return Flag(c, GD_CMP_NUM_COLORS); }
+int ImageDifferentColors(Call& c) { return Flag(c, GD_CMP_COLOR); }
+int ImageDifferentWidth(Call& c) { return Flag(c, GD_CMP_SIZE_X); }
+int ImageDifferentHeight(Call& c) { return Flag(c, GD_CMP_SIZE_Y); }
+int ImageDifferentTransparent(Call& c) { return Flag(c, GD_CMP_TRANSPARENT); }
+int ImageDifferentBackground(Call& c) { return Flag(c, GD_CMP_BACKGROUND); }
+int ImageDifferentInterlace(Call& c) { return Flag(c, GD_CMP_INTERLACE); }

@@ -1,0 +1,106 @@
+// Text: the five built-in fonts, 8-bit and 16-bit, across and up;
+// TrueType text with its bounding rectangle; font cell sizes.
+#include "functions.h"
+
+#include <string>
+
+namespace {
+
+using CharDraw = void (*)(gdImagePtr, gdFontPtr, int, int, int, int);
+using StringDraw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned char*, int);
+using String16Draw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned short*, int);
+
+// image, font, x, y, character, colour -> ""
+int DrawChar(Call& c, CharDraw draw) {
+    gdImagePtr im = c.image(1);
+    gdFontPtr font = c.font(2);
+    int x = c.number(3), y = c.number(4);
+    int code = static_cast<unsigned char>(c.text(5)[0]);  // "" gives its terminator, 0
+    int colour = c.colour(6);
+    if (!c.ok()) return c.reject();
+    draw(im, font, x, y, code, colour);
+    return c.empty();
+}
+
+// image, font, x, y, text, colour -> ""
+int DrawString(Call& c, StringDraw draw) {
+    gdImagePtr im = c.image(1);
+    gdFontPtr font = c.font(2);
+    int x = c.number(3), y = c.number(4);
+    std::string text = c.text(5);
+    int colour = c.colour(6);
+    if (!c.ok()) return c.reject();
+    draw(im, font, x, y, reinterpret_cast<unsigned char*>(text.data()), colour);
+    return c.empty();
+}
+
+// image, font, x, y, stem of 16-bit characters, colour -> ""
+int DrawString16FromStem(Call& c, String16Draw draw) {
+    gdImagePtr im = c.image(1);
+    gdFontPtr font = c.font(2);
+    int x = c.number(3), y = c.number(4);
+    std::vector<unsigned short> text = c.chars16(5);
+    int colour = c.colour(6);
+    if (!c.ok()) return c.reject();
+    draw(im, font, x, y, text.data(), colour);
+    return c.empty();
+}
+
+// font -> a cell size, or -1 for no font
+int FontCell(Call& c, int gdFont::*size) {
+    gdFontPtr font = ParseFont(c.arg(1));
+    return c.value(font ? font->*size : -1);
+}
+
+// Stores the bounding rectangle in stem.0 to stem.8, names as written.
+bool SetBox(Call& c, const std::string& stem, const int box[8]) {
+    std::string name;
+    for (int i = 0; i <= 8; ++i) {
+        name = stem + std::to_string(i);
+        std::string value = std::to_string(i == 0 ? 8 : box[i - 1]);
+        if (SetRexxVariable(name.data(), int32_t(name.size()), value.data(),
+                            int32_t(value.size())) != 0) {
+            fprintf(stderr, "Error setting Rexx varaiable \"%s\" to \"%s\"\n", name.c_str(),
+                    value.c_str());
+            c.fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int ImageChar(Call& c) { return DrawChar(c, gdImageChar); }
+int ImageCharUp(Call& c) { return DrawChar(c, gdImageCharUp); }
+int ImageString(Call& c) { return DrawString(c, gdImageString); }
+int ImageStringUp(Call& c) { return DrawString(c, gdImageStringUp); }
+int ImageString16(Call& c) { return DrawString16FromStem(c, gdImageString16); }
+int ImageStringUp16(Call& c) { return DrawString16FromStem(c, gdImageStringUp16); }
+
+int FontGetWidth(Call& c) { return FontCell(c, &gdFont::w); }
+int FontGetHeight(Call& c) { return FontCell(c, &gdFont::h); }
+
+// GdImageStringTTF(image or "", stem, colour, font file, size, angle, x, y, text)
+//   -> gd's error text, or ""; the rectangle in stem.0 to stem.8
+int ImageStringTTF(Call& c) {
+    bool measureOnly = c.omitted(1) || c.arg(1).strlength == 0;
+    gdImagePtr im = measureOnly ? nullptr : c.image(1);
+    int colour = c.colour(3);
+    std::string fontFile = c.text(4);
+    double size = c.real(5), angle = c.real(6);
+    int x = c.number(7), y = c.number(8);
+    if (!c.ok()) return c.reject();
+    std::string stem = c.text(2);
+    if (stem.empty() || stem.back() != '.') {
+        fputs("Argument 2 is not a stem. Must end in '.'\n", stderr);
+        return c.reject();
+    }
+    std::string text = c.text(9);
+    int box[8] = {};
+    const char* error =
+        gdImageStringTTF(im, box, colour, const_cast<char*>(fontFile.c_str()), size, angle, x, y,
+                         const_cast<char*>(text.c_str()));
+    if (!SetBox(c, stem, box)) return c.reject();
+    return c.text(error ? error : "");
+}
