@@ -87,6 +87,7 @@ struct GdFunction {
     int32_t MinArgs;
     int32_t MaxArgs;  // 0: no upper limit
     bool Traced;      // opens with CallPrologue
+    int LoadFlag;     // registered by GdLoadFuncs when loaded as a library
     Body body;
 };
 

@@ -10,11 +10,11 @@ namespace {
 
 // A function that takes exactly n arguments and opens with CallPrologue.
 constexpr GdFunction Exactly(const char* display, const char* external, int32_t n, Body body) {
-    return {display, external, n, n, true, body};
+    return {display, external, n, n, true, 1, body};
 }
 
 constexpr GdFunction Functions[] = {
-    {"GdDropFuncs", "GDDROPFUNCS", 0, 1, false, DropFuncs},
+    {"GdDropFuncs", "GDDROPFUNCS", 0, 1, false, 1, DropFuncs},
     Exactly("GdFontGetHeight", "GDFONTGETHEIGHT", 1, FontGetHeight),
     Exactly("GdFontGetWidth", "GDFONTGETWIDTH", 1, FontGetWidth),
     Exactly("GdImageArc", "GDIMAGEARC", 8, ImageArc),
@@ -81,8 +81,8 @@ constexpr GdFunction Functions[] = {
     Exactly("GdImageStringUp", "GDIMAGESTRINGUP", 6, ImageStringUp),
     Exactly("GdImageStringUp16", "GDIMAGESTRINGUP16", 6, ImageStringUp16),
     Exactly("GdImageWBMP", "GDIMAGEWBMP", 3, ImageWBMP),
-    {"GdLoadFuncs", "GDLOADFUNCS", 0, 0, false, LoadFuncs},
-    {"GdVariable", "GDVARIABLE", 1, 2, true, Variable},
+    {"GdLoadFuncs", "GDLOADFUNCS", 0, 0, false, 0, LoadFuncs},
+    {"GdVariable", "GDVARIABLE", 1, 2, true, 1, Variable},
 };
 
 constexpr size_t Count = sizeof Functions / sizeof Functions[0];
@@ -109,7 +109,7 @@ APIRET APIENTRY Entry(PCSZ name, ULONG count, PRXSTRING args, PCSZ, PRXSTRING re
 template <size_t... I>
 constexpr std::array<FunctionEntry, Count + 1> MakeTable(std::index_sequence<I...>) {
     return {{{Functions[I].ExternalName, &Entry<I>, Functions[I].DisplayName,
-              Functions[I].body == LoadFuncs ? 0 : 1}...,
+              Functions[I].LoadFlag}...,
              {nullptr, nullptr, nullptr, 0}}};
 }
 
