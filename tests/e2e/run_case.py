@@ -10,6 +10,8 @@ A case file (*.cases) holds any number of cases:
     before: command          shell command run in the case's directory first
     after: command           shell command run afterwards; its standard output
                              is appended to korvid's before comparing
+    valgrind: skip           never run this case under valgrind (it would
+                             disturb valgrind itself)
     --- program              the REXX program, written to prog.rexx
     --- stdin                standard input of the run (default: empty)
     --- stdout               expected standard output (default: empty)
@@ -21,7 +23,7 @@ A case file (*.cases) holds any number of cases:
 
 Placeholders, replaced in every part: {prog} the program's absolute path,
 {dir} the case's directory, {font} the TrueType test font, {korvid} and
-{gdtool} the binaries, {q} a double quote (for shell commands).
+{gdtool} the binaries, {root} the source tree, {q} a double quote.
 
 With KORVID_VALGRIND=1 every run of korvid is made under valgrind's memcheck
 with leak checking, and any report fails the case.
@@ -51,6 +53,7 @@ class Case:
         self.sections = {}  # name -> text
         self.files = {}
         self.stderr_re = False
+        self.valgrind = True
 
 
 def parse(path):
@@ -108,6 +111,8 @@ def parse(path):
                 case.before.append(value)
             elif key == "after":
                 case.after.append(value)
+            elif key == "valgrind" and value == "skip":
+                case.valgrind = False
             else:
                 raise SystemExit(f"{path}: case {case.name}: unknown line {line!r}")
         elif section[0] == "file":
@@ -154,7 +159,8 @@ def run_case(case, korvid, gdtool, keep):
 def run_in(case, work, korvid, gdtool):
     prog = os.path.join(work, "prog.rexx")
     subst = {"{prog}": prog, "{dir}": work, "{font}": FONT, "{korvid}": korvid,
-             "{gdtool}": gdtool or "gdtool-not-built", "{q}": '"'}
+             "{gdtool}": gdtool or "gdtool-not-built", "{q}": '"',
+             "{root}": os.path.dirname(os.path.dirname(HERE))}
 
     def fill(text):
         for key, value in subst.items():
@@ -180,7 +186,7 @@ def run_in(case, work, korvid, gdtool):
 
     command = [korvid] + shlex.split(fill(case.args))
     vglog = os.path.join(work, "valgrind.log")
-    if os.environ.get("KORVID_VALGRIND") == "1":
+    if os.environ.get("KORVID_VALGRIND") == "1" and case.valgrind:
         suppressions = os.path.join(HERE, "..", "valgrind.supp")
         command = ["valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
                    "--errors-for-leak-kinds=definite,indirect",
