@@ -171,15 +171,34 @@ int32_t RxGetRunFlags() {
 // ---------------------------------------------------------------------------
 // Function registry
 
-int RegisterRxFunctions() {
-    TraceRoutine("RegisterRxFunctions", nullptr);
+namespace {
+
+// Set once a host has registered the whole table; a library's GdLoadFuncs
+// then has nothing to do.
+bool HostRegistered = false;
+
+int Register(const char* routine, bool loadedOnly) {
     for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row) {
+        if (loadedOnly && !row->LoadFlag) continue;
         APIRET rc = RexxRegisterFunctionExe(row->ExternalName, row->Handler);
-        TraceRoutine("RegisterRxFunctions", "%s-%d: Registered (EXE) %s with rc = %d\n", __FILE__,
-                     __LINE__, row->ExternalName, int(rc));
+        TraceRoutine(routine, "%s-%d: Registered (EXE) %s with rc = %d\n", __FILE__, __LINE__,
+                     row->ExternalName, int(rc));
         if (rc != RXFUNC_OK && rc != RXFUNC_DEFINED && rc != RXFUNC_NOTREG) return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RegisterRxFunctions() {
+    TraceRoutine("RegisterRxFunctions", nullptr);
+    HostRegistered = true;
+    return Register("RegisterRxFunctions", false);
+}
+
+int LoadRxFunctions() {
+    TraceRoutine("LoadRxFunctions", nullptr);
+    return HostRegistered ? 0 : Register("LoadRxFunctions", true);
 }
 
 int DeregisterRxFunctions(int report) {

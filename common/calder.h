@@ -57,8 +57,11 @@ int32_t RxGetRunFlags();
 // The current state, or null when the runtime is not started.
 PackageState* CurrentState();
 
-// Function registry.
+// Function registry. A host registers the whole table before it runs a
+// program; a library loaded into a plain interpreter registers the rows
+// with a load flag when the program calls its loading function.
 int RegisterRxFunctions();
+int LoadRxFunctions();
 int DeregisterRxFunctions(int report);
 
 // Tracing and argument checks.

@@ -1,5 +1,10 @@
 /* hello.rexx: draws a small picture and writes it as a PNG file.
    Usage: korvid hello.rexx [output.png] */
+if RxFuncQuery('GdLoadFuncs') then do  /* plain regina: load the library */
+    call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
+    call GdLoadFuncs
+end
+
 parse arg out
 if out = '' then out = 'hello.png'
 

@@ -12,8 +12,9 @@ int InitialisePackage() {
 
 int ShutdownPackage() { return 0; }
 
-// GdLoadFuncs(...) -> 0. The host has registered every function already.
-int LoadFuncs(Call& c) { return c.value(0); }
+// GdLoadFuncs(...) -> 0. Under korvid the host has registered every function
+// already; loaded as a library, this registers them.
+int LoadFuncs(Call& c) { return c.value(LoadRxFunctions()); }
 
 // GdDropFuncs([UNLOAD]) -> 0, every function deregistered.
 int DropFuncs(Call& c) {

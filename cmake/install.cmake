@@ -1,0 +1,53 @@
+# Installation and the Debian package.
+#
+#   cmake --install build --prefix P
+#     P/bin/korvid
+#     P/<libdir>/regina-rexx/<version>/libkorvid.so   Regina's add-on directory
+#     P/share/man/man1/korvid.1
+#     P/share/doc/korvid/{README.md,functions.md,examples/}
+#
+# The add-on directory mirrors where this machine's libregina lives, so that
+# with the prefix /usr (the Debian package) Regina finds the library itself;
+# elsewhere point REGINA_ADDON_DIR (or LD_LIBRARY_PATH) at it.
+
+include(GNUInstallDirs)
+
+get_filename_component(_regina_libdir "${REGINA_LIBRARY}" DIRECTORY)
+file(RELATIVE_PATH _regina_rel "/usr" "${_regina_libdir}")
+if(_regina_rel MATCHES "^\\.\\.")
+    set(_regina_rel "${CMAKE_INSTALL_LIBDIR}")
+endif()
+set(_regina_version 3.6)
+find_program(REGINA_CONFIG regina-config)
+if(REGINA_CONFIG)
+    execute_process(COMMAND ${REGINA_CONFIG} --version OUTPUT_VARIABLE _regina_version
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+set(KORVID_ADDON_DIR "${_regina_rel}/regina-rexx/${_regina_version}" CACHE STRING
+    "Where the library is installed, relative to the prefix (Regina's add-on directory)")
+
+install(TARGETS korvid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS korvid_library LIBRARY DESTINATION ${KORVID_ADDON_DIR})
+install(FILES docs/korvid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
+install(FILES README.md docs/functions.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME korvid)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gd graphics functions for REXX programs")
+set(CPACK_PACKAGE_DESCRIPTION "korvid lets REXX programs draw images: 69 external functions
+that wrap the gd graphics library (PNG, JPEG, GD, GD2, WBMP and XBM files, palettes,
+drawing, built-in and TrueType fonts, copying and comparison), the command korvid
+that runs a REXX program with them registered, and a library that Regina loads
+with RxFuncAdd.")
+set(CPACK_PACKAGE_CONTACT "korvid developers <korvid@localhost>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libregina3 and the image libraries come from the binaries themselves;
+# the interpreter command is what loads the library into plain REXX.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "regina-rexx, fonts-dejavu-core")
+set(CPACK_STRIP_FILES ON)
+include(CPack)
