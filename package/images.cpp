@@ -71,23 +71,24 @@ void Destroy(uint32_t handle) {
     gdImageDestroy(entry.image);
 }
 
-void SetBrush(uint32_t image, uint32_t brush) {
+namespace {
+
+// Makes used the brush or tile (field) of image through gd's setter, and
+// records the reference so that destroying used clears it.
+void Use(uint32_t image, uint32_t used, uint32_t Entry::*field,
+         void (*set)(gdImagePtr, gdImagePtr)) {
     Entry& entry = Live.at(image);
-    uint32_t old = entry.brush;
-    gdImageSetBrush(entry.image, Live.at(brush).image);
-    entry.brush = brush;
-    AddUser(brush, image);
-    if (old && old != brush) DropUser(old, image);
+    uint32_t old = entry.*field;
+    set(entry.image, Live.at(used).image);
+    entry.*field = used;
+    AddUser(used, image);
+    if (old && old != used) DropUser(old, image);
 }
 
-void SetTile(uint32_t image, uint32_t tile) {
-    Entry& entry = Live.at(image);
-    uint32_t old = entry.tile;
-    gdImageSetTile(entry.image, Live.at(tile).image);
-    entry.tile = tile;
-    AddUser(tile, image);
-    if (old && old != tile) DropUser(old, image);
-}
+}  // namespace
+
+void SetBrush(uint32_t image, uint32_t brush) { Use(image, brush, &Entry::brush, gdImageSetBrush); }
+void SetTile(uint32_t image, uint32_t tile) { Use(image, tile, &Entry::tile, gdImageSetTile); }
 
 size_t Count() { return Live.size(); }
 
