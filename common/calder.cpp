@@ -7,12 +7,15 @@
 #include <new>
 #include <string>
 
+PackageState* CalderState = nullptr;
+
 namespace {
 
-constexpr uint32_t Mark = 0x4b6f7276;  // "Korv"
-constexpr size_t MaxTraceFileName = sizeof(PackageState::TraceFileName) - 1;
+// Inside this unit the current state is simply State.
+PackageState*& State = CalderState;
 
-PackageState* State = nullptr;
+constexpr uint32_t Mark = ValidMark;
+constexpr size_t MaxTraceFileName = sizeof(PackageState::TraceFileName) - 1;
 
 bool Valid() { return State && State->ValidityMark == Mark; }
 
@@ -73,6 +76,18 @@ bool StoreResult(RXSTRING* result, const char* text, size_t length) {
     return true;
 }
 
+// Writes number in decimal at the end of buffer; returns where it starts.
+char* Decimal(char* end, uint64_t value, bool negative) {
+    *end = '\0';
+    char* text = end;
+    do {
+        *--text = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    if (negative) *--text = '-';
+    return text;
+}
+
 std::string ComposeName(const char* baseName, int32_t index) {
     std::string name = baseName;
     if (index != -1) name += std::to_string(index);
@@ -93,8 +108,6 @@ bool Fetch(SHVBLOCK& request, const std::string& name) {
 }
 
 }  // namespace
-
-PackageState* CurrentState() { return State; }
 
 // ---------------------------------------------------------------------------
 // Package state, start-up and shutdown
@@ -160,6 +173,10 @@ const char* RxGetTraceFile() {
 
 void RxSetRunFlags(int32_t flags) {
     TraceRoutine("RxSetRunFlags", "%d", flags);
+    if (State->PendingFunction) {  // the running call's exit line may now be traced
+        CopyName(State->CurrentFunction, sizeof State->CurrentFunction, State->PendingFunction);
+        State->PendingFunction = nullptr;
+    }
     State->RunFlags = flags;
 }
 
@@ -213,7 +230,8 @@ int DeregisterRxFunctions(int report) {
 // ---------------------------------------------------------------------------
 // Tracing and argument checks
 
-void CallPrologue(const char* name, unsigned long count, const RXSTRING* args) {
+// CallPrologue's slow path: a runtime to start, or a call to trace.
+void TraceCall(const char* name, unsigned long count, const RXSTRING* args) {
     if (!Valid()) {
         StartCalder(nullptr);
         if (!State) return;
@@ -227,8 +245,11 @@ void CallPrologue(const char* name, unsigned long count, const RXSTRING* args) {
             fprintf(out, "++ %3ld: \"%s\"\n", long(i + 1), shown);
         }
         fflush(out);
+        CopyName(State->CurrentFunction, sizeof State->CurrentFunction, name);
+        State->PendingFunction = nullptr;
+        return;
     }
-    CopyName(State->CurrentFunction, sizeof State->CurrentFunction, name);
+    State->PendingFunction = name;
 }
 
 int32_t CallEpilogue(const char* name, int32_t status) {
@@ -255,7 +276,7 @@ void ReportRoutine(const char* name, const char* format, ...) {
     va_end(values);
 }
 
-int CheckArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum) {
+int ReportArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum) {
     if (count < minimum) {
         ReportRoutine(name, "*ERROR* Not enough parameters in call to \"%s\". Minimum %d\n", name,
                       minimum);
@@ -347,19 +368,6 @@ int CompareNoCase(const char* text, const char* keyword, int32_t n) {
     return 0;
 }
 
-int ParseUnsigned(const RXSTRING* argument, int32_t* out) {
-    uint32_t value = 0;
-    const char* text = argument->strptr;
-    unsigned long length = text ? argument->strlength : 0;
-    for (unsigned long i = 0; i < length; ++i) {
-        unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
-        if (digit > 9) return -1;
-        value = value * 10 + digit;
-    }
-    *out = int32_t(value);
-    return 0;
-}
-
 int ParseSigned(const RXSTRING* argument, int32_t* out) {
     uint32_t value = 0;
     bool negative = false;
@@ -384,18 +392,20 @@ int ParseSigned(const RXSTRING* argument, int32_t* out) {
 
 int RxReturnNumber(RXSTRING* result, int32_t number) {
     TraceRoutine("RxReturnNumber", "%x,%d", Low32(result), number);
-    char text[16];
-    int length = snprintf(text, sizeof text, "%ld", long(number));
-    if (!StoreResult(result, text, size_t(length))) return 1;
+    char buffer[16];
+    char* end = buffer + sizeof buffer - 1;
+    char* text = Decimal(end, number < 0 ? 0u - uint32_t(number) : uint32_t(number), number < 0);
+    if (!StoreResult(result, text, size_t(end - text))) return 1;
     WriteExitLine(text);
     return 0;
 }
 
 int RxReturnPointer(RXSTRING* result, unsigned long handle) {
     TraceRoutine("RxReturnPointer", "%x,%x", Low32(result), unsigned(handle));
-    char text[24] = "";
-    int length = handle ? snprintf(text, sizeof text, "%lu", handle) : 0;
-    if (!StoreResult(result, text, size_t(length))) return 1;
+    char buffer[24];
+    char* end = buffer + sizeof buffer - 1;
+    char* text = handle ? Decimal(end, handle, false) : (*end = '\0', end);
+    if (!StoreResult(result, text, size_t(end - text))) return 1;
     WriteExitLine(text);
     return 0;
 }

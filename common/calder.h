@@ -32,7 +32,12 @@ struct PackageState {
     FILE* TraceStream;
     char TraceFileName[260];
     uint32_t ValidityMark;
+    // The running call's name while it is not yet copied into
+    // CurrentFunction: only a traced call needs the copy.
+    const char* PendingFunction;
 };
+
+constexpr uint32_t ValidMark = 0x4b6f7276;  // "Korv"
 
 // One row of the function table. A null DisplayName ends the table.
 struct FunctionEntry {
@@ -55,7 +60,8 @@ const char* RxGetTraceFile();
 void RxSetRunFlags(int32_t flags);
 int32_t RxGetRunFlags();
 // The current state, or null when the runtime is not started.
-PackageState* CurrentState();
+extern PackageState* CalderState;
+inline PackageState* CurrentState() { return CalderState; }
 
 // Function registry. A host registers the whole table before it runs a
 // program; a library loaded into a plain interpreter registers the rows
@@ -65,13 +71,27 @@ int LoadRxFunctions();
 int DeregisterRxFunctions(int report);
 
 // Tracing and argument checks.
-void CallPrologue(const char* name, unsigned long count, const RXSTRING* args);
+void TraceCall(const char* name, unsigned long count, const RXSTRING* args);
+// Inline: while calls are not traced, the opening of a call is one store.
+inline void CallPrologue(const char* name, unsigned long count, const RXSTRING* args) {
+    PackageState* state = CalderState;
+    if (state && state->ValidityMark == ValidMark && !(state->RunFlags & CallTraceFlag)) {
+        state->PendingFunction = name;
+        return;
+    }
+    TraceCall(name, count, args);
+}
 int32_t CallEpilogue(const char* name, int32_t status);
 void TraceRoutine(const char* name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void ReportRoutine(const char* name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-int CheckArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum);
+int ReportArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum);
+// Inline: nearly every call has the right count, and every call checks it.
+inline int CheckArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum) {
+    if (count >= minimum && (maximum == 0 || count <= maximum)) return 0;
+    return ReportArgCount(name, count, minimum, maximum);
+}
 char* CopyCounted(char* buffer, int32_t size, const char* source, unsigned long length);
 
 // True when call tracing is on: lets callers skip building trace text.
@@ -90,7 +110,19 @@ char* FoldToUpper(char* text);
 
 // Conversions: 0 on success, -1 on failure (the value is then untouched).
 int CompareNoCase(const char* text, const char* keyword, int32_t n);
-int ParseUnsigned(const RXSTRING* argument, int32_t* out);
+// Inline: nearly every argument of every call goes through it.
+inline int ParseUnsigned(const RXSTRING* argument, int32_t* out) {
+    uint32_t value = 0;
+    const char* text = argument->strptr;
+    unsigned long length = text ? argument->strlength : 0;
+    for (unsigned long i = 0; i < length; ++i) {
+        unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+        if (digit > 9) return -1;
+        value = value * 10 + digit;  // wraps modulo 2^32
+    }
+    *out = int32_t(value);
+    return 0;
+}
 int ParseSigned(const RXSTRING* argument, int32_t* out);
 
 // Results: 0 when the result is set, 1 when it cannot be.
@@ -98,6 +130,15 @@ int RxReturnNumber(RXSTRING* result, int32_t number);
 // A handle of 0 stands for no object and gives the empty result.
 int RxReturnPointer(RXSTRING* result, unsigned long handle);
 int RxReturnText(RXSTRING* result, const char* text);
+// The empty result, RxReturnText(result, "") without its cost while no
+// trace line is to be written.
+inline int RxReturnEmpty(RXSTRING* result) {
+    PackageState* state = CurrentState();
+    if (!result->strptr || (state && (state->RunFlags & (CallTraceFlag | RoutineTraceFlag))))
+        return RxReturnText(result, "");
+    result->strlength = 0;
+    return 0;
+}
 // With release set, text is a malloc'ed buffer handed over by the caller.
 int RxReturnStringAndFree(RXSTRING* result, char* text, int32_t release);
 

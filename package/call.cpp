@@ -21,12 +21,26 @@ struct Keyword {
 };
 
 // First keyword, in table order, of which the argument is a leading part.
+// Programs repeat their keywords, so the last argument that matched is
+// remembered with its row (per table).
 template <typename Value, size_t N>
 const Keyword<Value>* Match(const Keyword<Value> (&table)[N], const RXSTRING& argument) {
     int32_t length = argument.strptr ? int32_t(argument.strlength) : 0;
     if (length < 0) return nullptr;  // longer than any keyword
-    for (const Keyword<Value>& row : table)
-        if (CompareNoCase(argument.strptr, row.word, length) == 0) return &row;
+    static char lastText[24];
+    static int32_t lastLength = -1;
+    static const Keyword<Value>* lastRow = nullptr;
+    if (length == lastLength && memcmp(argument.strptr, lastText, size_t(length)) == 0)
+        return lastRow;
+    for (const Keyword<Value>& row : table) {
+        if (CompareNoCase(argument.strptr, row.word, length) != 0) continue;
+        if (size_t(length) <= sizeof lastText) {
+            if (length) memcpy(lastText, argument.strptr, size_t(length));
+            lastLength = length;
+            lastRow = &row;
+        }
+        return &row;
+    }
     return nullptr;
 }
 
@@ -52,7 +66,11 @@ std::string StemName(const RXSTRING& argument) {
 }  // namespace
 
 int ParseColour(const RXSTRING& argument) {
-    if (const Keyword<int>* keyword = Match(Colours, argument)) return keyword->value;
+    // Every keyword begins with G, so an argument that begins with a digit
+    // is an index (or nothing), and most colour arguments are indexes.
+    bool digit = argument.strptr && argument.strlength && unsigned(argument.strptr[0] - '0') <= 9;
+    if (const Keyword<int>* keyword = digit ? nullptr : Match(Colours, argument))
+        return keyword->value;
     int32_t index = 0;
     return ParseUnsigned(&argument, &index) == 0 ? index : 0;
 }
@@ -93,22 +111,25 @@ int32_t Call::signedNumber(int n) {
     return value;
 }
 
-uint32_t Call::handle(int n) {
-    int32_t handle = number(n);
-    if (!ok()) return 0;
-    if (!images::Find(handle)) {
+gdImagePtr Call::image(int n, uint32_t* handle) {
+    int32_t number = this->number(n);
+    if (!ok()) return nullptr;
+    gdImagePtr im = images::Find(number);
+    if (!im) {
         const RXSTRING& a = arg(n);
         fprintf(stderr, "%s: argument %d: no image has the handle \"%.*s\"\n", function_, n,
                 a.strptr ? int(a.strlength < 60 ? a.strlength : 60) : 0, a.strptr ? a.strptr : "");
         fail();
-        return 0;
+    } else if (handle) {
+        *handle = uint32_t(number);
     }
-    return uint32_t(handle);
+    return im;
 }
 
-gdImagePtr Call::image(int n) {
-    uint32_t live = handle(n);
-    return live ? images::Find(int32_t(live)) : nullptr;
+uint32_t Call::handle(int n) {
+    uint32_t live = 0;
+    image(n, &live);
+    return live;
 }
 
 gdFontPtr Call::font(int n) {

@@ -41,7 +41,7 @@ public:
     int paletteIndex(int n);              // unsigned decimal from 0 to 255
     int32_t signedNumber(int n);          // optional sign, then decimal
     uint32_t handle(int n);               // handle of a live image
-    gdImagePtr image(int n);              // the live image itself
+    gdImagePtr image(int n, uint32_t* handle = nullptr);  // the live image itself
     int colour(int n) { return ok() ? ParseColour(arg(n)) : 0; }
     int gd2Format(int n) { return ok() ? ParseGd2Format(arg(n)) : 0; }
     gdFontPtr font(int n);                // "Invalid font name: %s" when none
@@ -60,7 +60,7 @@ public:
 
     // Endings.
     int reject() const { return 1; }
-    int empty() { return RxReturnText(result_, ""); }
+    int empty() { return RxReturnEmpty(result_); }
     int value(int32_t number) { return RxReturnNumber(result_, number); }
     int text(const char* text) { return RxReturnText(result_, text); }
     // Enters a new image (or none) into the table and returns its handle.

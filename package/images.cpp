@@ -17,6 +17,10 @@ struct Entry {
 std::unordered_map<uint32_t, Entry> Live;
 uint32_t LastHandle = 0;
 
+// The image found last: a program mostly names the image of its call before.
+uint32_t FoundHandle = 0;
+gdImagePtr FoundImage = nullptr;
+
 Entry* Lookup(uint32_t handle) {
     auto found = Live.find(handle);
     return found == Live.end() ? nullptr : &found->second;
@@ -49,13 +53,18 @@ uint32_t Add(gdImagePtr image) {
 }
 
 gdImagePtr Find(int32_t handle) {
+    if (uint32_t(handle) == FoundHandle && FoundHandle) return FoundImage;
     auto found = Live.find(uint32_t(handle));
-    return found == Live.end() ? nullptr : found->second.image;
+    if (found == Live.end()) return nullptr;
+    FoundHandle = uint32_t(handle);
+    FoundImage = found->second.image;
+    return FoundImage;
 }
 
 void Destroy(uint32_t handle) {
     auto found = Live.find(handle);
     if (found == Live.end()) return;
+    if (handle == FoundHandle) FoundHandle = 0;
     Entry entry = std::move(found->second);
     Live.erase(found);
     for (uint32_t user : entry.users) {

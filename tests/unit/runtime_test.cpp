@@ -110,10 +110,21 @@ TEST_F(Runtime, RoutineTraceWithoutCallTrace) {
 }
 
 TEST_F(Runtime, CurrentFunctionIsCutToItsField) {
-    Start(0);
+    Start(CallTraceFlag);
     std::string name(150, 'n');
     CallPrologue(name.c_str(), 0, nullptr);
     EXPECT_EQ(std::string(CurrentState()->CurrentFunction), std::string(99, 'n'));
+}
+
+TEST_F(Runtime, TracingSwitchedOnInACallNamesThatCallOnExit) {
+    Start(0);
+    CallPrologue("GDEARLIER", 0, nullptr);
+    CallPrologue("GDVARIABLE", 0, nullptr);
+    RxSetRunFlags(CallTraceFlag);
+    char buffer[256];
+    RXSTRING result{sizeof buffer, buffer};
+    RxReturnNumber(&result, 0);
+    EXPECT_EQ(Finish(), "++ Exit GDVARIABLE with value \"0\"\n++\n++ Call TermCalder()\n");
 }
 
 TEST_F(Runtime, ArgumentCountReportsWhateverTheFlags) {
@@ -176,7 +187,7 @@ TEST_F(Runtime, AfterShutdownNothingIsWrittenAndPrologueRestarts) {
     CallPrologue("GDFRESH", 0, nullptr);
     ASSERT_NE(CurrentState(), nullptr);
     EXPECT_EQ(CurrentState()->RunFlags, 0);
-    EXPECT_STREQ(CurrentState()->CurrentFunction, "GDFRESH");
+    EXPECT_STREQ(RxGetTraceFile(), "stderr");
 }
 
 TEST_F(Runtime, ReturnNumberAndPointer) {
