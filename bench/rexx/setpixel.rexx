@@ -1,0 +1,15 @@
+/* setpixel.rexx: N calls of GdImageSetPixel, for the per-call cost.
+   Usage: korvid setpixel.rexx korvid N     (the package)
+          floor GdImageSetPixel setpixel.rexx floor N   (the interpreter alone)
+   The set-up differs by host and runs once; the loop is the same text. */
+parse arg host n .
+if host = 'korvid' then do
+  im = GdImageCreate(200, 200)
+  c = GdImageColorAllocate(im, 10, 20, 30)
+end
+else do
+  im = 1; c = 0
+end
+do i = 1 to n
+  call GdImageSetPixel im, 10, 20, c
+end
