@@ -94,6 +94,6 @@ struct GdFunction {
 // image -> one number read from it
 int ImageNumber(Call& c, int (*read)(gdImagePtr));
 
-// GdImagePolygon and GdImageFilledPolygon: image, x stem, y stem, colour.
-// 0 when drawn, 1 when the call is to be rejected.
+// GdImagePolygon and GdImageFilledPolygon (drawing.cpp): the image, the
+// points from the x and y stems, the colour, gd's polygon, the result.
 int DrawPolygonFromStems(Call& c, bool filled);

@@ -2,20 +2,36 @@
 // and read entries back.
 #include "functions.h"
 
+#include <cstdint>
+
 namespace {
+
+// gd's nearest-colour search (closest, resolve, and the colour maps of a
+// brush or tile) subtracts components in int and sums their squares in a
+// 64-bit long: both overflow beyond 2^30. ParseUnsigned wraps numbers from
+// 2^31 round to negative ones.
+constexpr int32_t MaxComponent = (1 << 30) - 1;
+
+// A colour component: an unsigned number up to MaxComponent; a larger one
+// rejects the call as a minus sign does.
+int Component(Call& c, int n) {
+    int32_t value = c.number(n);
+    if (c.ok() && (value < 0 || value > MaxComponent)) c.fail();
+    return value;
+}
 
 using Lookup = int (*)(gdImagePtr, int, int, int);
 
 // image, red, green, blue -> palette index or -1
 int Rgb(Call& c, Lookup lookup) {
     gdImagePtr im = c.image(1);
-    int red = c.number(2), green = c.number(3), blue = c.number(4);
+    int red = Component(c, 2), green = Component(c, 3), blue = Component(c, 4);
     if (!c.ok()) return c.reject();
     return c.value(lookup(im, red, green, blue));
 }
 
 // image, palette index -> one component of the entry
-int Component(Call& c, int (gdImage::*component)[gdMaxColors]) {
+int Entry(Call& c, int (gdImage::*component)[gdMaxColors]) {
     gdImagePtr im = c.image(1);
     int index = c.paletteIndex(2);
     if (!c.ok()) return c.reject();
@@ -39,13 +55,18 @@ int ImageColorDeallocate(Call& c) {
 }
 
 // GdImageColorTransparent(image, index) -> ""
+// A number from 2^31 wraps round to a negative index, and gd takes -1 to
+// clear the transparent entry: such an index is rejected as "-1" is.
 int ImageColorTransparent(Call& c) {
     gdImagePtr im = c.image(1);
     int index = c.number(2);
+    if (c.ok() && index < 0) c.fail();
     if (!c.ok()) return c.reject();
-    // gd resets the alpha of the previous transparent entry, and with none
-    // (-1) that is the field before the alpha table; name the new one first.
-    if (im->transparent == -1 && index >= 0 && index < gdMaxColors) im->transparent = index;
+    // gd resets the alpha of the previous transparent entry, which for none
+    // (-1) or one beyond the palette lies outside the alpha table; name the
+    // new one first (gd ignores an index from 256).
+    if ((im->transparent < 0 || im->transparent >= gdMaxColors) && index < gdMaxColors)
+        im->transparent = index;
     gdImageColorTransparent(im, index);
     return c.empty();
 }
@@ -60,6 +81,6 @@ int ImageGetTransparent(Call& c) {
     return ImageNumber(c, [](gdImagePtr im) { return gdImageGetTransparent(im); });
 }
 
-int ImageRed(Call& c) { return Component(c, &gdImage::red); }
-int ImageGreen(Call& c) { return Component(c, &gdImage::green); }
-int ImageBlue(Call& c) { return Component(c, &gdImage::blue); }
+int ImageRed(Call& c) { return Entry(c, &gdImage::red); }
+int ImageGreen(Call& c) { return Entry(c, &gdImage::green); }
+int ImageBlue(Call& c) { return Entry(c, &gdImage::blue); }

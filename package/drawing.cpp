@@ -1,18 +1,92 @@
 // Drawing: pixels, lines, rectangles, polygons, arcs and fills.
 #include "functions.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
+
+// gd adds and subtracts coordinates and sizes in int: an arc's points are
+// its centre plus or minus half its size, and clipping a line takes the
+// differences of its ends. ParseUnsigned wraps numbers from 2^31 round to
+// negative ones, and sums of large ones overflow; below 2^30 none does.
+constexpr int32_t MaxCoordinate = (1 << 30) - 1;
+
+// A coordinate, size or angle: an unsigned number up to MaxCoordinate; a
+// larger one rejects the call as a minus sign does.
+int Coordinate(Call& c, int n) {
+    int32_t value = c.number(n);
+    if (c.ok() && (value < 0 || value > MaxCoordinate)) c.fail();
+    return value;
+}
 
 using BoxDraw = void (*)(gdImagePtr, int, int, int, int, int);
 
 // image, x1, y1, x2, y2, colour -> ""
 int Box(Call& c, BoxDraw draw) {
     gdImagePtr im = c.image(1);
-    int x1 = c.number(2), y1 = c.number(3), x2 = c.number(4), y2 = c.number(5);
+    int x1 = Coordinate(c, 2), y1 = Coordinate(c, 3), x2 = Coordinate(c, 4), y2 = Coordinate(c, 5);
     int colour = c.colour(6);
     if (!c.ok()) return c.reject();
     draw(im, x1, y1, x2, y2, colour);
     return c.empty();
+}
+
+// The vertices read from the stems hold coordinates as Coordinate takes
+// them; the first that does not is reported as the element it came from.
+bool Vertices(Call& c, const std::vector<gdPoint>& points) {
+    auto bad = [](int value) { return value < 0 || value > MaxCoordinate; };
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (bad(points[i].x) || bad(points[i].y)) {
+            fprintf(stderr, "Variable: %s%zu invalid\n", c.text(bad(points[i].x) ? 2 : 3).c_str(),
+                    i + 1);
+            c.fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+// gd's filled polygon multiplies the width of an edge by its height in int.
+bool FillableEdges(Call& c, const std::vector<gdPoint>& points) {
+    size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const gdPoint &from = points[i], &to = points[(i + 1) % n];
+        if (int64_t(std::abs(to.x - from.x)) * std::abs(to.y - from.y) > INT32_MAX) {
+            fprintf(stderr,
+                    "%s: the edge from point %zu to point %zu is too large for gd to fill\n",
+                    c.function(), i + 1, (i + 1) % n + 1);
+            c.fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+// gd fills to a border by recursion, one level for each stretch of
+// non-border pixels in a row that it enters, so it can go as deep as the
+// image has such stretches. A level takes about 80 bytes of stack (110
+// under the sanitizers): a 1 x 110000 image overflows the usual 8 MiB (a
+// 1 x 75000 one under the sanitizers). An image with more stretches than
+// MaxFillDepth, which leaves room for the interpreter, is refused.
+constexpr int MaxFillDepth = 45000;
+
+bool FillFitsStack(Call& c, gdImagePtr im, int border) {
+    int stretches = 0;
+    for (int y = 0; y < gdImageSY(im); ++y) {
+        for (int x = 0; x < gdImageSX(im); ++x) {
+            if (gdImagePalettePixel(im, x, y) != border &&
+                (x == 0 || gdImagePalettePixel(im, x - 1, y) == border) &&
+                ++stretches > MaxFillDepth) {
+                fprintf(stderr,
+                        "%s: more than %d stretches of pixels between borders; gd's fill would "
+                        "overflow the stack\n",
+                        c.function(), MaxFillDepth);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -20,7 +94,7 @@ int Box(Call& c, BoxDraw draw) {
 // GdImageSetPixel(image, x, y, colour) -> ""
 int ImageSetPixel(Call& c) {
     gdImagePtr im = c.image(1);
-    int x = c.number(2), y = c.number(3);
+    int x = Coordinate(c, 2), y = Coordinate(c, 3);
     int colour = c.colour(4);
     if (!c.ok()) return c.reject();
     gdImageSetPixel(im, x, y, colour);
@@ -30,7 +104,7 @@ int ImageSetPixel(Call& c) {
 // GdImageGetPixel(image, x, y) -> palette index, 0 outside the image
 int ImageGetPixel(Call& c) {
     gdImagePtr im = c.image(1);
-    int x = c.number(2), y = c.number(3);
+    int x = Coordinate(c, 2), y = Coordinate(c, 3);
     if (!c.ok()) return c.reject();
     return c.value(gdImageGetPixel(im, x, y));
 }
@@ -42,23 +116,35 @@ int ImageFilledRectangle(Call& c) { return Box(c, gdImageFilledRectangle); }
 // GdImageArc(image, cx, cy, width, height, start, end, colour) -> ""
 int ImageArc(Call& c) {
     gdImagePtr im = c.image(1);
-    int cx = c.number(2), cy = c.number(3), width = c.number(4), height = c.number(5);
-    int start = c.number(6), end = c.number(7);
+    int cx = Coordinate(c, 2), cy = Coordinate(c, 3);
+    int width = Coordinate(c, 4), height = Coordinate(c, 5);
+    int start = Coordinate(c, 6), end = Coordinate(c, 7);
     int colour = c.colour(8);
     if (!c.ok()) return c.reject();
     gdImageArc(im, cx, cy, width, height, start, end, colour);
     return c.empty();
 }
 
-int ImagePolygon(Call& c) { return DrawPolygonFromStems(c, false) ? c.reject() : c.empty(); }
-int ImageFilledPolygon(Call& c) { return DrawPolygonFromStems(c, true) ? c.reject() : c.empty(); }
+// GdImagePolygon and GdImageFilledPolygon: image, x stem, y stem, colour -> ""
+int DrawPolygonFromStems(Call& c, bool filled) {
+    gdImagePtr im = c.image(1);
+    std::vector<gdPoint> points = c.points(2, 3);
+    if (c.ok() && Vertices(c, points) && filled) FillableEdges(c, points);
+    int colour = c.colour(4);
+    if (!c.ok()) return c.reject();
+    (filled ? gdImageFilledPolygon : gdImagePolygon)(im, points.data(), int(points.size()), colour);
+    return c.empty();
+}
+
+int ImagePolygon(Call& c) { return DrawPolygonFromStems(c, false); }
+int ImageFilledPolygon(Call& c) { return DrawPolygonFromStems(c, true); }
 
 // GdImageFill(image, x, y, colour) -> ""
 // A start point outside the image fills nothing (gd's tiled fill would
 // write outside its buffers from there).
 int ImageFill(Call& c) {
     gdImagePtr im = c.image(1);
-    int x = c.number(2), y = c.number(3);
+    int x = Coordinate(c, 2), y = Coordinate(c, 3);
     int colour = c.colour(4);
     if (!c.ok()) return c.reject();
     if (gdImageBoundsSafe(im, x, y)) gdImageFill(im, x, y, colour);
@@ -68,9 +154,9 @@ int ImageFill(Call& c) {
 // GdImageFillToBorder(image, x, y, border, colour) -> ""
 int ImageFillToBorder(Call& c) {
     gdImagePtr im = c.image(1);
-    int x = c.number(2), y = c.number(3), border = c.number(4);
+    int x = Coordinate(c, 2), y = Coordinate(c, 3), border = c.number(4);
     int colour = c.colour(5);
-    if (!c.ok()) return c.reject();
+    if (!c.ok() || !FillFitsStack(c, im, border)) return c.reject();
     gdImageFillToBorder(im, x, y, border, colour);
     return c.empty();
 }

@@ -74,7 +74,7 @@ gdImagePtr Patterns() {
     // Brushes.
     gdImagePtr dot = gdImageCreate(9, 9);
     int clear = gdImageColorAllocate(dot, 255, 255, 255);
-    gdImageColorTransparent(dot, clear);
+    SetTransparent(dot, clear);
     int paint = gdImageColorAllocate(dot, 44, 96, 176);
     gdImageArc(dot, 4, 4, 8, 8, 0, 360, paint);
     gdImageFill(dot, 4, 4, paint);
@@ -88,7 +88,7 @@ gdImagePtr Patterns() {
     }
     gdImageArc(im, 300, 112, 120, 60, 0, 180, gdBrushed);
     gdImagePtr pen = gdImageCreate(5, 5);
-    gdImageColorTransparent(pen, gdImageColorAllocate(pen, 255, 255, 255));
+    SetTransparent(pen, gdImageColorAllocate(pen, 255, 255, 255));
     gdImageFilledRectangle(pen, 0, 0, 4, 4, gdImageColorAllocate(pen, 204, 60, 52));
     gdImageSetBrush(im, pen);
     SetStyle(im, Join({1}, Repeat(T, 9)));
