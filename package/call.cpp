@@ -8,6 +8,9 @@
 #include <gdfonts.h>
 #include <gdfontt.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -114,7 +117,12 @@ int32_t Call::signedNumber(int n) {
 gdImagePtr Call::image(int n, uint32_t* handle) {
     int32_t number = this->number(n);
     if (!ok()) return nullptr;
-    gdImagePtr im = images::Find(number);
+    // A number past the nine digits of a handle would wrap round to a live one.
+    const RXSTRING& text = arg(n);
+    bool tooLong = text.strptr && text.strlength > 9 &&
+                   std::find_if(text.strptr, text.strptr + text.strlength - 9,
+                                [](char d) { return d != '0'; }) != text.strptr + text.strlength - 9;
+    gdImagePtr im = tooLong ? nullptr : images::Find(number);
     if (!im) {
         const RXSTRING& a = arg(n);
         fprintf(stderr, "%s: argument %d: no image has the handle \"%.*s\"\n", function_, n,
@@ -144,7 +152,41 @@ gdFontPtr Call::font(int n) {
 
 std::string Call::text(int n) const { return StemName(arg(n)); }
 
-double Call::real(int n) const { return strtod(text(n).c_str(), nullptr); }
+// strtod's reading of a decimal number, without the hexadecimal, infinity
+// and NaN forms it also takes, and whatever the locale's decimal point:
+// blanks, the longest leading sign, digits, point, digits and exponent that
+// form a number, or 0. Too large a number is infinite, as strtod makes it.
+double Call::real(int n) const {
+    std::string text = this->text(n);
+    const char* p = text.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    const char* first = p;
+    auto skipDigits = [](const char* q) {
+        while (*q >= '0' && *q <= '9') ++q;
+        return q;
+    };
+    p = skipDigits(p);
+    bool digits = p != first;
+    if (*p == '.') {
+        const char* fraction = p + 1;
+        p = skipDigits(fraction);
+        digits = digits || p != fraction;
+    }
+    if (!digits) return 0;
+    bool tiny = false;  // a negative exponent: out of range means 0
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        tiny = *exponent == '-';
+        if (*exponent == '+' || *exponent == '-') ++exponent;
+        if (*exponent >= '0' && *exponent <= '9') p = skipDigits(exponent);
+    }
+    double value = 0;
+    if (std::from_chars(first, p, value).ec == std::errc::result_out_of_range)
+        value = tiny ? 0.0 : HUGE_VAL;
+    return negative ? -value : value;
+}
 
 File Call::open(int n, const char* mode) const {
     std::string name = text(n);
@@ -246,17 +288,4 @@ int ImageNumber(Call& c, int (*read)(gdImagePtr)) {
     gdImagePtr im = c.image(1);
     if (!c.ok()) return c.reject();
     return c.value(read(im));
-}
-
-int DrawPolygonFromStems(Call& c, bool filled) {
-    gdImagePtr im = c.image(1);
-    std::vector<gdPoint> points = c.points(2, 3);
-    int colour = c.colour(4);
-    if (!c.ok()) return 1;
-    int count = int(points.size());
-    if (filled)
-        gdImageFilledPolygon(im, points.data(), count, colour);
-    else
-        gdImagePolygon(im, points.data(), count, colour);
-    return 0;
 }

@@ -2,6 +2,10 @@
 // TrueType text with its bounding rectangle; font cell sizes.
 #include "functions.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -9,6 +13,19 @@ namespace {
 using CharDraw = void (*)(gdImagePtr, gdFontPtr, int, int, int, int);
 using StringDraw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned char*, int);
 using String16Draw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned short*, int);
+
+// gd moves its pen one cell after every character, in int arithmetic that
+// overflows near the int limits (x near 2^31, or y past 2^31, which wraps
+// to a negative int). A character that starts right of the image, or for
+// the Up forms above its top row, is never seen, nor is any after it, so
+// the text is cut before the first such character: what is drawn stays
+// gd's, and the pen never leaves int.
+size_t Placeable(gdImagePtr im, gdFontPtr font, int x, int y, bool up, size_t length) {
+    int64_t room = up ? int64_t(y) + 1
+                      : std::min<int64_t>(gdImageSX(im), int64_t(INT_MAX) - font->w + 1) - x;
+    if (room <= 0) return 0;
+    return size_t(std::min<int64_t>(int64_t(length), (room + font->w - 1) / font->w));
+}
 
 // image, font, x, y, character, colour -> ""
 int DrawChar(Call& c, CharDraw draw) {
@@ -23,25 +40,27 @@ int DrawChar(Call& c, CharDraw draw) {
 }
 
 // image, font, x, y, text, colour -> ""
-int DrawString(Call& c, StringDraw draw) {
+int DrawString(Call& c, StringDraw draw, bool up) {
     gdImagePtr im = c.image(1);
     gdFontPtr font = c.font(2);
     int x = c.number(3), y = c.number(4);
     std::string text = c.text(5);
     int colour = c.colour(6);
     if (!c.ok()) return c.reject();
+    text.resize(Placeable(im, font, x, y, up, text.size()));
     draw(im, font, x, y, reinterpret_cast<unsigned char*>(text.data()), colour);
     return c.empty();
 }
 
 // image, font, x, y, stem of 16-bit characters, colour -> ""
-int DrawString16FromStem(Call& c, String16Draw draw) {
+int DrawString16FromStem(Call& c, String16Draw draw, bool up) {
     gdImagePtr im = c.image(1);
     gdFontPtr font = c.font(2);
     int x = c.number(3), y = c.number(4);
     std::vector<unsigned short> text = c.chars16(5);
     int colour = c.colour(6);
     if (!c.ok()) return c.reject();
+    text[Placeable(im, font, x, y, up, text.size() - 1)] = 0;  // gd reads up to the first 0
     draw(im, font, x, y, text.data(), colour);
     return c.empty();
 }
@@ -69,14 +88,30 @@ bool SetBox(Call& c, const std::string& stem, const int box[8]) {
     return true;
 }
 
+// gd turns the point size into FreeType's 26.6 fixed point (a long) and the
+// angle into a 16.16 rotation matrix, and adds the glyphs' offsets to the
+// basepoint in int. A size or angle that is no finite number (strtod reads
+// 1e999 as infinity) or too large for the long, or a basepoint within the
+// text's reach of the int limits, overflows inside gd; such a call is
+// answered as a failed drawing instead, with this text. 2^30 pixels leave
+// room for texts of many thousand characters at the largest size that
+// FreeType sets (some 10^4 pixels a glyph).
+const char* BeyondGd(double size, double angle, int x, int y) {
+    constexpr int reach = 1 << 30;
+    if (!std::isfinite(angle) || !(std::fabs(size) < 0x1p56))
+        return "Point size or angle out of range";
+    if (x < -reach || x > reach || y < -reach || y > reach) return "Basepoint out of range";
+    return nullptr;
+}
+
 }  // namespace
 
 int ImageChar(Call& c) { return DrawChar(c, gdImageChar); }
 int ImageCharUp(Call& c) { return DrawChar(c, gdImageCharUp); }
-int ImageString(Call& c) { return DrawString(c, gdImageString); }
-int ImageStringUp(Call& c) { return DrawString(c, gdImageStringUp); }
-int ImageString16(Call& c) { return DrawString16FromStem(c, gdImageString16); }
-int ImageStringUp16(Call& c) { return DrawString16FromStem(c, gdImageStringUp16); }
+int ImageString(Call& c) { return DrawString(c, gdImageString, false); }
+int ImageStringUp(Call& c) { return DrawString(c, gdImageStringUp, true); }
+int ImageString16(Call& c) { return DrawString16FromStem(c, gdImageString16, false); }
+int ImageStringUp16(Call& c) { return DrawString16FromStem(c, gdImageStringUp16, true); }
 
 int FontGetWidth(Call& c) { return FontCell(c, &gdFont::w); }
 int FontGetHeight(Call& c) { return FontCell(c, &gdFont::h); }
@@ -97,10 +132,11 @@ int ImageStringTTF(Call& c) {
         return c.reject();
     }
     std::string text = c.text(9);
-    int box[8] = {};
-    const char* error =
-        gdImageStringTTF(im, box, colour, const_cast<char*>(fontFile.c_str()), size, angle, x, y,
-                         const_cast<char*>(text.c_str()));
+    int box[8] = {};  // what the stem gets when gd fills nothing
+    const char* error = BeyondGd(size, angle, x, y);
+    if (!error)
+        error = gdImageStringTTF(im, box, colour, const_cast<char*>(fontFile.c_str()), size,
+                                 angle, x, y, const_cast<char*>(text.c_str()));
     if (!SetBox(c, stem, box)) return c.reject();
     return c.text(error ? error : "");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -192,5 +193,34 @@ TEST(FoldToUpper, FoldsOnlyAsciiLetters) {
     char text[] = "pts.\xe9z9";
     EXPECT_STREQ(FoldToUpper(text), "PTS.\xe9Z9");
 }
+
+}  // namespace
+
+namespace {
+
+struct RealCase {
+    std::string text;
+    double value;
+};
+void PrintTo(const RealCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class RealTest : public testing::TestWithParam<RealCase> {};
+
+// Point sizes and angles: strtod's decimal reading, and nothing else.
+TEST_P(RealTest, ReadsTheLeadingDecimalNumber) {
+    RXSTRING arg = Arg(GetParam().text);
+    Call call("GdTest", 1, &arg, nullptr);
+    EXPECT_EQ(call.real(1), GetParam().value) << "'" << GetParam().text << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RealTest,
+    testing::Values(RealCase{"12", 12}, RealCase{"12pt", 12}, RealCase{" \t+12.5e1x", 125},
+                    RealCase{"-0.5", -0.5}, RealCase{".25", 0.25}, RealCase{"3.", 3},
+                    RealCase{"1e", 1}, RealCase{"1e+", 1}, RealCase{"2E-1", 0.2},
+                    RealCase{"abc", 0}, RealCase{"", 0}, RealCase{"-", 0}, RealCase{".", 0},
+                    RealCase{"0x10", 0}, RealCase{"inf", 0}, RealCase{"nan", 0},
+                    RealCase{"1,5", 1}, RealCase{"1e999", HUGE_VAL},
+                    RealCase{"-1e999", -HUGE_VAL}, RealCase{"1e-999", 0}));
 
 }  // namespace
