@@ -98,6 +98,12 @@ int32_t Call::number(int n) {
     return value;
 }
 
+int32_t Call::number(int n, int32_t most) {
+    int32_t value = number(n);
+    if (ok() && (value < 0 || value > most)) fail();
+    return value;
+}
+
 int Call::paletteIndex(int n) {
     int32_t index = number(n);
     if (ok() && (index < 0 || index >= gdMaxColors)) {

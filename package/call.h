@@ -37,7 +37,8 @@ public:
     bool omitted(int n) const { return !args_[n - 1].strptr; }
 
     // Readers, one argument each, numbered from 1.
-    int32_t number(int n);                // unsigned decimal
+    int32_t number(int n);                // unsigned decimal, wrapping modulo 2^32
+    int32_t number(int n, int32_t most);  // unsigned decimal from 0 to most
     int paletteIndex(int n);              // unsigned decimal from 0 to 255
     int32_t signedNumber(int n);          // optional sign, then decimal
     uint32_t handle(int n);               // handle of a live image

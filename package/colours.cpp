@@ -12,13 +12,8 @@ namespace {
 // 2^31 round to negative ones.
 constexpr int32_t MaxComponent = (1 << 30) - 1;
 
-// A colour component: an unsigned number up to MaxComponent; a larger one
-// rejects the call as a minus sign does.
-int Component(Call& c, int n) {
-    int32_t value = c.number(n);
-    if (c.ok() && (value < 0 || value > MaxComponent)) c.fail();
-    return value;
-}
+// A colour component; a larger one rejects the call as a minus sign does.
+int Component(Call& c, int n) { return c.number(n, MaxComponent); }
 
 using Lookup = int (*)(gdImagePtr, int, int, int);
 

@@ -12,13 +12,9 @@ namespace {
 // negative ones, and sums of large ones overflow; below 2^30 none does.
 constexpr int32_t MaxCoordinate = (1 << 30) - 1;
 
-// A coordinate, size or angle: an unsigned number up to MaxCoordinate; a
-// larger one rejects the call as a minus sign does.
-int Coordinate(Call& c, int n) {
-    int32_t value = c.number(n);
-    if (c.ok() && (value < 0 || value > MaxCoordinate)) c.fail();
-    return value;
-}
+// A coordinate, size or angle; a larger one rejects the call as a minus
+// sign does.
+int Coordinate(Call& c, int n) { return c.number(n, MaxCoordinate); }
 
 using BoxDraw = void (*)(gdImagePtr, int, int, int, int, int);
 
