@@ -22,6 +22,13 @@ endif()
 set(KORVID_GD_CACHE "${_korvid_cache_default}" CACHE PATH "Where the bundled gd is built and kept")
 
 set(_gd_cflags "-O2 -g ${KORVID_SANITIZE_FLAGS}")
+if(KORVID_SANITIZE)
+    # gd packs bytes into ints with shifts such as byte << 24 (a GD2 file's
+    # alpha byte above 127, for one), which is undefined for a signed int
+    # but gives the bits gd wants on every compiler; that one check is left
+    # out of gd. Everything else, and all of korvid, is checked.
+    string(APPEND _gd_cflags " -fno-sanitize=shift-base")
+endif()
 string(MD5 _gd_key "${CMAKE_C_COMPILER}|${CMAKE_C_COMPILER_VERSION}|${_gd_cflags}|${CMAKE_CURRENT_LIST_DIR}/../tools/build-gd")
 file(MD5 "${CMAKE_CURRENT_LIST_DIR}/../tools/build-gd" _gd_script_key)
 string(SUBSTRING "${_gd_key}${_gd_script_key}" 0 12 _gd_key)

@@ -33,7 +33,7 @@ const Keyword<Value>* Match(const Keyword<Value> (&table)[N], const RXSTRING& ar
     static char lastText[24];
     static int32_t lastLength = -1;
     static const Keyword<Value>* lastRow = nullptr;
-    if (length == lastLength && memcmp(argument.strptr, lastText, size_t(length)) == 0)
+    if (length == lastLength && (length == 0 || memcmp(argument.strptr, lastText, size_t(length)) == 0))
         return lastRow;
     for (const Keyword<Value>& row : table) {
         if (CompareNoCase(argument.strptr, row.word, length) != 0) continue;

@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+// gd adds and subtracts coordinates and sizes in int: an arc's points are
+// its centre plus or minus half its size, clipping a line takes the
+// differences of its ends, a brush is laid around its pixel. ParseUnsigned
+// wraps numbers from 2^31 round to negative ones, and sums of large ones
+// overflow; below 2^30 none does. Coordinates, sizes and angles above it
+// reject the call as a minus sign does.
+constexpr int32_t MaxCoordinate = (1 << 30) - 1;
+
 // gd colour keywords, font keywords and GD2 format keywords.
 int ParseColour(const RXSTRING& argument);
 gdFontPtr ParseFont(const RXSTRING& argument);

@@ -6,14 +6,7 @@
 
 namespace {
 
-// gd adds and subtracts coordinates and sizes in int: an arc's points are
-// its centre plus or minus half its size, and clipping a line takes the
-// differences of its ends. ParseUnsigned wraps numbers from 2^31 round to
-// negative ones, and sums of large ones overflow; below 2^30 none does.
-constexpr int32_t MaxCoordinate = (1 << 30) - 1;
-
-// A coordinate, size or angle; a larger one rejects the call as a minus
-// sign does.
+// A coordinate, size or angle.
 int Coordinate(Call& c, int n) { return c.number(n, MaxCoordinate); }
 
 using BoxDraw = void (*)(gdImagePtr, int, int, int, int, int);
@@ -98,9 +91,10 @@ int ImageSetPixel(Call& c) {
 }
 
 // GdImageGetPixel(image, x, y) -> palette index, 0 outside the image
+// (gd only compares the point with the image: any number will do).
 int ImageGetPixel(Call& c) {
     gdImagePtr im = c.image(1);
-    int x = Coordinate(c, 2), y = Coordinate(c, 3);
+    int x = c.number(2), y = c.number(3);
     if (!c.ok()) return c.reject();
     return c.value(gdImageGetPixel(im, x, y));
 }
@@ -137,11 +131,20 @@ int ImageFilledPolygon(Call& c) { return DrawPolygonFromStems(c, true); }
 
 // GdImageFill(image, x, y, colour) -> ""
 // A start point outside the image fills nothing (gd's tiled fill would
-// write outside its buffers from there).
+// write outside its buffers from there); any number will do for it. gd's flood fill marks no pixel
+// as visited but by its new colour (only its tiled fill keeps a mask), so
+// a styled or brushed fill, which may leave pixels as they were (a
+// transparent element, no brush, a brush in the region's own colour),
+// pushes and pops the same rows for ever: those colours are refused.
 int ImageFill(Call& c) {
     gdImagePtr im = c.image(1);
-    int x = Coordinate(c, 2), y = Coordinate(c, 3);
+    int x = c.number(2), y = c.number(3);
     int colour = c.colour(4);
+    if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed)) {
+        fprintf(stderr, "%s: %s cannot fill: gd's fill would not end where it leaves pixels as they were\n",
+                c.function(), c.text(4).c_str());
+        c.fail();
+    }
     if (!c.ok()) return c.reject();
     if (gdImageBoundsSafe(im, x, y)) gdImageFill(im, x, y, colour);
     return c.empty();

@@ -1,9 +1,13 @@
 // Creating and destroying images, and the image files: six readers, five writers.
 #include "functions.h"
+#include "headers.h"
 #include "images.h"
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -22,11 +26,29 @@ gdImagePtr AsPalette(gdImagePtr image) {
     return image;
 }
 
-// A reader: file in, handle or the empty result out. A missing or damaged
-// file is no error to the program.
-int Read(Call& c, gdImagePtr (*read)(FILE*)) {
+// The file a reader reads: only a regular file. gd's readers read a device
+// or a pipe until it ends, and /dev/zero never does (the XBM reader takes
+// its lines of NULs for ever).
+File OpenImage(Call& c) {
     File file = c.open(1, "rb");
-    return c.created(file ? AsPalette(read(file.get())) : nullptr);
+    struct stat info;
+    if (file && (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))) file.reset();
+    return file;
+}
+
+// True when the file holds what its header announces (headers.h).
+bool HoldsWhatItAnnounces(FILE* file, headers::Needs needs) {
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 && uint64_t(info.st_size) >= needs(file);
+}
+
+// A reader: file in, handle or the empty result out. A missing or damaged
+// file, or one that does not hold what its header announces, is no error
+// to the program.
+int Read(Call& c, gdImagePtr (*read)(FILE*), headers::Needs needs) {
+    File file = OpenImage(c);
+    bool image = file && HoldsWhatItAnnounces(file.get(), needs);
+    return c.created(image ? AsPalette(read(file.get())) : nullptr);
 }
 
 // A writer: the arguments converted, the file opened, gd writes, the file
@@ -47,34 +69,36 @@ int WriteFile(Call& c, Write write) {
     return c.empty();
 }
 
-// A multi-byte WBMP number as gd reads it; false at the end of the file.
-bool WbmpNumber(FILE* file, uint32_t* value) {
-    *value = 0;
-    for (int byte = 0x80; byte & 0x80;) {
-        if ((byte = getc(file)) == EOF) return false;
-        *value = (*value << 7) | uint32_t(byte & 0x7f);
+// gd's PNG writer writes the palette entries in use below colorsTotal and
+// maps the pixels through them. A pixel on a released entry, or on an
+// index never allocated (drawn in a colour beyond the palette), maps to
+// none: libpng refuses the row and gd leaves the file cut short (and
+// leaks its rows). While a PNG is written, every index that a pixel holds
+// counts as an entry in use, with the colour it holds.
+class PixelEntriesInUse {
+public:
+    explicit PixelEntriesInUse(gdImagePtr im) : im_(im), total_(im->colorsTotal) {
+        if (total_ == 0) return;  // no palette at all: gd refuses to write it
+        bool held[gdMaxColors] = {};
+        for (int y = 0; y < im->sy; ++y)
+            for (int x = 0; x < im->sx; ++x) held[im->pixels[y][x]] = true;
+        for (int i = 0; i < gdMaxColors; ++i) {
+            if (!held[i] || (i < total_ && !im->open[i])) continue;
+            im->open[i] = 0;
+            opened_.push_back(i);
+            if (i >= im->colorsTotal) im->colorsTotal = i + 1;
+        }
     }
-    return true;
-}
+    ~PixelEntriesInUse() {
+        for (int i : opened_) im_->open[i] = 1;
+        im_->colorsTotal = total_;
+    }
 
-// gd's WBMP reader allocates the whole bitmap that the header announces
-// and fills it, reading the end of the file as white: eight bytes can ask
-// for gigabytes and seconds. A file that does not hold the rows its header
-// announces is no image; the file is handed on from its start.
-bool WbmpHoldsItsRows(FILE* file) {
-    uint32_t fixed = 0, width = 0, height = 0;
-    bool header = getc(file) == 0 && WbmpNumber(file, &fixed) && WbmpNumber(file, &width) &&
-                  WbmpNumber(file, &height);
-    long start = ftell(file);
-    long end = header && start >= 0 && fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    rewind(file);
-    uint64_t rows = uint64_t(height) * ((uint64_t(width) + 7) / 8);
-    return end >= start && uint64_t(end - start) >= rows;
-}
-
-gdImagePtr ReadWbmp(FILE* file) {
-    return WbmpHoldsItsRows(file) ? gdImageCreateFromWBMP(file) : nullptr;
-}
+private:
+    gdImagePtr im_;
+    int total_;
+    std::vector<int> opened_;
+};
 
 }  // namespace
 
@@ -85,26 +109,28 @@ int ImageCreate(Call& c) {
     return c.created(gdImageCreate(width, height));
 }
 
-int ImageCreateFromPng(Call& c) { return Read(c, gdImageCreateFromPng); }
-int ImageCreateFromJpeg(Call& c) { return Read(c, gdImageCreateFromJpeg); }
-int ImageCreateFromGd(Call& c) { return Read(c, gdImageCreateFromGd); }
-int ImageCreateFromGd2(Call& c) { return Read(c, gdImageCreateFromGd2); }
-int ImageCreateFromXbm(Call& c) { return Read(c, gdImageCreateFromXbm); }
-int ImageCreateFromWBMP(Call& c) { return Read(c, ReadWbmp); }
+int ImageCreateFromPng(Call& c) { return Read(c, gdImageCreateFromPng, headers::PngNeeds); }
+int ImageCreateFromJpeg(Call& c) { return Read(c, gdImageCreateFromJpeg, headers::JpegNeeds); }
+int ImageCreateFromGd(Call& c) { return Read(c, gdImageCreateFromGd, headers::GdNeeds); }
+int ImageCreateFromGd2(Call& c) { return Read(c, gdImageCreateFromGd2, headers::Gd2Needs); }
+int ImageCreateFromXbm(Call& c) { return Read(c, gdImageCreateFromXbm, headers::XbmNeeds); }
+int ImageCreateFromWBMP(Call& c) { return Read(c, gdImageCreateFromWBMP, headers::WbmpNeeds); }
 
 // GdImageCreateFromGd2Part(file, x, y, width, height) -> handle or ""
 // gd adds the width to x and the height to y in int: a region whose edge
 // lies beyond 2^31 - 1 (or a number from 2^31, which ParseUnsigned wraps
 // round to a negative one) rejects the call as a minus sign does.
 int ImageCreateFromGd2Part(Call& c) {
-    File file = c.open(1, "rb");
+    File file = OpenImage(c);
     if (!file) return c.created(nullptr);
     int x = c.number(2), y = c.number(3), width = c.number(4), height = c.number(5);
     if (c.ok() && (x < 0 || y < 0 || width < 0 || height < 0 || x > INT32_MAX - width ||
                    y > INT32_MAX - height))
         c.fail();
     if (!c.ok()) return c.reject();
-    return c.created(AsPalette(gdImageCreateFromGd2Part(file.get(), x, y, width, height)));
+    bool image = HoldsWhatItAnnounces(file.get(), headers::Gd2Needs);
+    return c.created(image ? AsPalette(gdImageCreateFromGd2Part(file.get(), x, y, width, height))
+                           : nullptr);
 }
 
 // GdImageDestroy(image) -> ""
@@ -118,7 +144,10 @@ int ImageDestroy(Call& c) {
 // GdImagePng(image, file) -> ""
 int ImagePng(Call& c) {
     gdImagePtr im = c.image(1);
-    return WriteFile(c, [&](FILE* file) { gdImagePng(im, file); });
+    return WriteFile(c, [&](FILE* file) {
+        PixelEntriesInUse entries(im);
+        gdImagePng(im, file);
+    });
 }
 
 // GdImageJpeg(image, file, quality) -> ""

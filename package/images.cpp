@@ -48,8 +48,13 @@ uint32_t Add(gdImagePtr image) {
         gdImageDestroy(image);
         return 0;
     }
-    Live.emplace(++LastHandle, Entry{image, 0, 0, {}});
-    return LastHandle;
+    try {
+        Live.emplace(LastHandle + 1, Entry{image, 0, 0, {}});
+    } catch (...) {  // no memory for the entry: the image is nobody's
+        gdImageDestroy(image);
+        throw;
+    }
+    return ++LastHandle;
 }
 
 gdImagePtr Find(int32_t handle) {
@@ -88,9 +93,9 @@ void Use(uint32_t image, uint32_t used, uint32_t Entry::*field,
          void (*set)(gdImagePtr, gdImagePtr)) {
     Entry& entry = Live.at(image);
     uint32_t old = entry.*field;
+    AddUser(used, image);  // first: once gd holds the pointer, it must be known
     set(entry.image, Live.at(used).image);
     entry.*field = used;
-    AddUser(used, image);
     if (old && old != used) DropUser(old, image);
 }
 

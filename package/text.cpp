@@ -31,7 +31,7 @@ size_t Placeable(gdImagePtr im, gdFontPtr font, int x, int y, bool up, size_t le
 int DrawChar(Call& c, CharDraw draw) {
     gdImagePtr im = c.image(1);
     gdFontPtr font = c.font(2);
-    int x = c.number(3), y = c.number(4);
+    int x = c.number(3, MaxCoordinate), y = c.number(4, MaxCoordinate);
     int code = static_cast<unsigned char>(c.text(5)[0]);  // "" gives its terminator, 0
     int colour = c.colour(6);
     if (!c.ok()) return c.reject();
@@ -43,7 +43,7 @@ int DrawChar(Call& c, CharDraw draw) {
 int DrawString(Call& c, StringDraw draw, bool up) {
     gdImagePtr im = c.image(1);
     gdFontPtr font = c.font(2);
-    int x = c.number(3), y = c.number(4);
+    int x = c.number(3, MaxCoordinate), y = c.number(4, MaxCoordinate);
     std::string text = c.text(5);
     int colour = c.colour(6);
     if (!c.ok()) return c.reject();
@@ -56,7 +56,7 @@ int DrawString(Call& c, StringDraw draw, bool up) {
 int DrawString16FromStem(Call& c, String16Draw draw, bool up) {
     gdImagePtr im = c.image(1);
     gdFontPtr font = c.font(2);
-    int x = c.number(3), y = c.number(4);
+    int x = c.number(3, MaxCoordinate), y = c.number(4, MaxCoordinate);
     std::vector<unsigned short> text = c.chars16(5);
     int colour = c.colour(6);
     if (!c.ok()) return c.reject();

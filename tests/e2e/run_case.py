@@ -17,6 +17,9 @@ A case file (*.cases) holds any number of cases:
     --- stdout               expected standard output (default: empty)
     --- stderr               expected standard error (default: empty)
     --- stderr re            the same, where {{...}} in a line is a regular expression
+    --- stderr gd            only what gd and its image libraries report about a
+                             damaged file (GD Warning, libpng, libjpeg lines),
+                             any number of lines; the section stays empty
     --- file NAME            a file written into the directory before the run
     --- end                  ends a section; without it, a section's trailing
                              blank lines (the gap before the next case) are dropped
@@ -53,6 +56,7 @@ class Case:
         self.sections = {}  # name -> text
         self.files = {}
         self.stderr_re = False
+        self.stderr_gd = False
         self.valgrind = True
 
 
@@ -91,6 +95,8 @@ def parse(path):
             else:
                 if kind == "stderr" and len(words) > 1 and words[1] == "re":
                     case.stderr_re = True
+                if kind == "stderr" and len(words) > 1 and words[1] == "gd":
+                    case.stderr_gd = True
                 section = (kind, None)
                 case.sections[kind] = []
         elif section is None:
@@ -131,6 +137,18 @@ def pattern(line):
     """A line whose {{...}} parts are regular expressions, the rest literal."""
     parts = re.split(r"\{\{(.*?)\}\}", line)
     return "".join(part if i % 2 else re.escape(part) for i, part in enumerate(parts))
+
+
+# What gd and the libraries it reads with write about a damaged file.
+GD_REPORT = re.compile(r"(GD Warning: |GD Error: |libpng warning: |libpng error: |"
+                       r"gd-jpeg: |gd-png: |Corrupt JPEG data|Premature end of JPEG).*")
+
+
+def only_gd_reports(actual):
+    stray = [line for line in actual.splitlines() if line and not GD_REPORT.fullmatch(line)]
+    if not stray:
+        return []
+    return ["stderr holds more than gd's reports:", "\n".join(stray)]
 
 
 def compare(label, expected, actual, as_regex):
@@ -187,6 +205,9 @@ def run_in(case, work, korvid, gdtool):
     command = [korvid] + shlex.split(fill(case.args))
     vglog = os.path.join(work, "valgrind.log")
     if os.environ.get("KORVID_VALGRIND") == "1" and case.valgrind:
+        # libjpeg-turbo's SIMD code reads what memcheck takes for
+        # uninitialised memory; its plain code gives the same pixels.
+        env["JSIMD_FORCENONE"] = "1"
         suppressions = os.path.join(HERE, "..", "valgrind.supp")
         command = ["valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
                    "--errors-for-leak-kinds=definite,indirect",
@@ -213,8 +234,11 @@ def run_in(case, work, korvid, gdtool):
     if done.returncode != case.status:
         failures.append(f"exit status {done.returncode}, expected {case.status}")
     failures += compare("stdout", fill(text_of(case.sections.get("stdout", []))), stdout, False)
-    failures += compare("stderr", fill(text_of(case.sections.get("stderr", []))), stderr,
-                        case.stderr_re)
+    if case.stderr_gd:
+        failures += only_gd_reports(stderr)
+    else:
+        failures += compare("stderr", fill(text_of(case.sections.get("stderr", []))), stderr,
+                            case.stderr_re)
     return failures
 
 

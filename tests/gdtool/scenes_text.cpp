@@ -32,7 +32,6 @@ gdImagePtr Builtin() {
     gdImageChar(im, gdFontGetLarge(), 31, 2, 0xFF, red);               // 'FF'x
     gdImageCharUp(im, gdFontGetMediumBold(), 42, 16, 'Z', black);      // 'Zq'
     gdImageCharUp(im, gdFontGetSmall(), 58, 16, 0xE9, red);            // 'E9'x || 'A'
-    gdImageChar(im, gdFontGetGiant(), -3, 80, 'W', black);             // x 4294967293
     gdImageChar(im, gdFontGetTiny(), 104, 4, 'Q', 0);                  // colour 'none'
 
     gdImageString(im, gdFontGetSmall(), 2, 20, Text("AB"), black);     // 'AB' '00'x 'CD'
@@ -43,7 +42,6 @@ gdImagePtr Builtin() {
     gdImageString(im, gdFontGetGiant(), 104, 14, Text("\xE9t\xFF"), 0);
     gdImageStringUp(im, gdFontGetGiant(), 70, 60, Text("Up"), red);    // 'Up' '00'x 'X'
     gdImageStringUp(im, gdFontGetTiny(), 90, 8, Text("Hello"), black);
-    // The program's strings at x 2147483645 and y 2147483650 land nowhere.
     return im;
 }
 
@@ -66,7 +64,6 @@ gdImagePtr Builtin16() {
     gdImageStringUp16(im, gdFontGetSmall(), 2, 38, hi, red);
     gdImageStringUp16(im, gdFontGetTiny(), 100, 6, abc, black);
     gdImageString16(im, gdFontGetTiny(), 110, 20, abc, black);
-    // The program's strings at x 2147483645 and y 2147483650 land nowhere.
     return im;
 }
 
