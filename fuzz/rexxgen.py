@@ -1,0 +1,1001 @@
+#!/usr/bin/env python3
+"""Generates REXX programs that call every function of korvid's table with
+hostile arguments.
+
+The function names and their argument counts are read from
+package/table.cpp, so that a function added there is called too. Each
+program is reproducible from (seed, number): the same pair gives the same
+text. A program
+
+  - makes a few small images and writes them in every format the package
+    writes (plus an XBM file and a few files crafted here: true-colour and
+    grey PNGs, true-colour GD and GD2), then damages copies of them
+    (truncated, bit-flipped, emptied, overwritten headers, garbage);
+  - calls every function of the table at least once, in random order, plus
+    extra random calls and a few scenarios (brushes and tiles destroyed while
+    in use, an image as its own brush or tile, images used after destroy);
+  - wraps every call in a routine with `signal on syntax`, so that a
+    rejected call (REXX error 40) is counted and the program goes on;
+  - destroys every image it made, drops the functions and prints one line
+    "KORVID-FUZZ calls=N ok=N rejected=N other=N".
+
+Any REXX error other than 40 is printed as "KORVID-FUZZ-ERROR rc step" and
+counted as other: either a function returned no data or the generator wrote
+a faulty call.
+
+  fuzz/rexxgen.py --seed 7 --number 3 > prog.rexx
+"""
+
+import argparse
+import os
+import random
+import re
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+# ---------------------------------------------------------------------------
+# The function table
+
+def read_table(path=None):
+    """[(display name, minimum, maximum)] in table order; maximum 0: no limit."""
+    path = path or os.path.join(ROOT, "package", "table.cpp")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    rows = []
+    for m in re.finditer(r'Exactly\(\s*"(\w+)",\s*"\w+",\s*(\d+)\s*,', text):
+        rows.append((m.start(), m.group(1), int(m.group(2)), int(m.group(2))))
+    for m in re.finditer(r'\{\s*"(\w+)",\s*"\w+",\s*(\d+),\s*(\d+),\s*(?:true|false)', text):
+        rows.append((m.start(), m.group(1), int(m.group(2)), int(m.group(3))))
+    rows.sort()
+    # Every row of the table names its function twice, display name then
+    # external name: a row in a form the patterns above do not know would
+    # leave that function out of every program.
+    named = re.findall(r'"(Gd\w+)",\s*"(GD\w+)"', text)
+    found = {name for _, name, _, _ in rows}
+    missing = [display for display, _ in named if display not in found]
+    if not rows or missing:
+        raise SystemExit(f"{path}: cannot read the row of {', '.join(missing) or 'any function'}")
+    return [(name, lo, hi) for _, name, lo, hi in rows]
+
+
+# What each argument is, so that most calls get past the first argument and
+# reach gd. A function missing here (a new one) gets arguments of kind "any".
+SIGNATURES = {
+    "GdDropFuncs": ["unload"],
+    "GdFontGetHeight": ["font"],
+    "GdFontGetWidth": ["font"],
+    "GdImageArc": ["img", "coord", "coord", "size", "size", "angle", "angle", "colour"],
+    "GdImageBlue": ["img", "index"],
+    "GdImageBoundsSafe": ["img", "coord", "coord"],
+    "GdImageChar": ["img", "font", "coord", "coord", "char", "colour"],
+    "GdImageCharUp": ["img", "font", "coord", "coord", "char", "colour"],
+    "GdImageColorAllocate": ["img", "comp", "comp", "comp"],
+    "GdImageColorClosest": ["img", "comp", "comp", "comp"],
+    "GdImageColorDeallocate": ["img", "index"],
+    "GdImageColorExact": ["img", "comp", "comp", "comp"],
+    "GdImageColorResolve": ["img", "comp", "comp", "comp"],
+    "GdImageColorsTotal": ["img"],
+    "GdImageColorTransparent": ["img", "index"],
+    "GdImageCompare": ["img", "img"],
+    "GdImageCopy": ["img", "img", "coord", "coord", "coord", "coord", "size", "size"],
+    "GdImageCopyMerge": ["img", "img", "coord", "coord", "coord", "coord", "size", "size", "pct"],
+    "GdImageCopyMergeGray": ["img", "img", "coord", "coord", "coord", "coord", "size", "size",
+                             "pct"],
+    "GdImageCopyResized": ["img", "img", "coord", "coord", "coord", "coord", "size", "size",
+                           "size", "size"],
+    "GdImageCreate": ["dim", "dim"],
+    "GdImageCreateFromGd": ["rfile:gd"],
+    "GdImageCreateFromGd2": ["rfile:gd2"],
+    "GdImageCreateFromGd2Part": ["rfile:gd2", "coord", "coord", "dim", "dim"],
+    "GdImageCreateFromJpeg": ["rfile:jpg"],
+    "GdImageCreateFromPng": ["rfile:png"],
+    "GdImageCreateFromWBMP": ["rfile:wbmp"],
+    "GdImageCreateFromXbm": ["rfile:xbm"],
+    "GdImageDestroy": ["victim"],
+    "GdImageDifferent": ["flags"],
+    "GdImageDifferentNumberColors": ["flags"],
+    "GdImageDifferentColors": ["flags"],
+    "GdImageDifferentHeight": ["flags"],
+    "GdImageDifferentWidth": ["flags"],
+    "GdImageDifferentTransparent": ["flags"],
+    "GdImageDifferentBackground": ["flags"],
+    "GdImageDifferentInterlace": ["flags"],
+    "GdImageFill": ["img", "coord", "coord", "colour"],
+    "GdImageFilledPolygon": ["img", "xstem", "ystem", "colour"],
+    "GdImageFilledRectangle": ["img", "coord", "coord", "coord", "coord", "colour"],
+    "GdImageFillToBorder": ["img", "coord", "coord", "index", "colour"],
+    "GdImageGd": ["img", "wfile:gd"],
+    "GdImageGd2": ["img", "wfile:gd2", "chunk", "gd2fmt"],
+    "GdImageGetHeight": ["img"],
+    "GdImageGetInterlaced": ["img"],
+    "GdImageGetPixel": ["img", "coord", "coord"],
+    "GdImageGetTransparent": ["img"],
+    "GdImageGetWidth": ["img"],
+    "GdImageGreen": ["img", "index"],
+    "GdImageInterlace": ["img", "interlace"],
+    "GdImageJpeg": ["img", "wfile:jpg", "quality"],
+    "GdImageLine": ["img", "coord", "coord", "coord", "coord", "colour"],
+    "GdImagePaletteCopy": ["img", "img"],
+    "GdImagePng": ["img", "wfile:png"],
+    "GdImagePolygon": ["img", "xstem", "ystem", "colour"],
+    "GdImageRectangle": ["img", "coord", "coord", "coord", "coord", "colour"],
+    "GdImageRed": ["img", "index"],
+    "GdImageSetBrush": ["img", "img"],
+    "GdImageSetPixel": ["img", "coord", "coord", "colour"],
+    "GdImageSetStyle": ["img", "colstem"],
+    "GdImageSetTile": ["img", "img"],
+    "GdImageString": ["img", "font", "coord", "coord", "text", "colour"],
+    "GdImageString16": ["img", "font", "coord", "coord", "stem16", "colour"],
+    "GdImageStringTTF": ["ttfimg", "ttfstem", "colour", "fontfile", "real", "real", "coord",
+                         "coord", "ttftext"],
+    "GdImageStringUp": ["img", "font", "coord", "coord", "text", "colour"],
+    "GdImageStringUp16": ["img", "font", "coord", "coord", "stem16", "colour"],
+    "GdImageWBMP": ["img", "wfile:wbmp", "index"],
+    "GdLoadFuncs": ["any"],
+    "GdVariable": ["varname", "varvalue"],
+}
+
+# Functions whose result is a new image: each call gets a fresh slot h.N.
+CREATORS = {"GdImageCreate", "GdImageCreateFromGd", "GdImageCreateFromGd2",
+            "GdImageCreateFromGd2Part", "GdImageCreateFromJpeg", "GdImageCreateFromPng",
+            "GdImageCreateFromWBMP", "GdImageCreateFromXbm"}
+# Called once, after every image is destroyed: later calls would find no function.
+LAST = {"GdDropFuncs"}
+
+
+# ---------------------------------------------------------------------------
+# REXX literals
+
+def lit(text):
+    """A REXX expression for the string: quoted when printable, else hex."""
+    if isinstance(text, bytes):
+        data = text
+    else:
+        data = text.encode("latin-1")
+    if len(data) > 40 and len(set(data)) == 1:
+        return f"copies({lit(data[:1])}, {len(data)})"
+    if all(32 <= b < 127 for b in data):
+        return "'" + data.decode("ascii").replace("'", "''") + "'"
+    return "'" + data.hex().upper() + "'x"
+
+
+NUMBER_HOSTILE = ["''", None, "'-1'", "'+1'", "' 1'", "'1 '", "'1.0'", "'1e3'", "'3.5'",
+                  "'abc'", "'0'", "'2147483647'", "'2147483648'", "'4294967295'",
+                  "'4294967296'", "'4294967297'", "'99999999999'", "copies('9', 300)",
+                  "'00'x", "'7'||'00'x", "'-2147483648'", "'1,2'", "'0x10'", "'FF'x",
+                  "copies('1', 20)", "'000000000000000000000012'"]
+
+HANDLE_HOSTILE = ["''", None, "'0'", "'-1'", "'+1'", "' 1'", "'1.0'", "'abc'", "'999999999'",
+                  "'1000000000'", "'2147483647'", "'2147483648'", "'4294967295'",
+                  "'4294967296'", "'4294967297'", "'99999999999'", "copies('9', 300)",
+                  "'1'||'00'x", "'00'x", "'H.999'"]
+
+COLOUR_WORDS = ["GDSTYLED", "GDBRUSHED", "GDBSTYLEDBRUSH", "GDTILED", "GDTRANSPARENT",
+                "gdtiled", "GDT", "GDTR", "GDB", "GDBS", "GDS", "gd", "G", "GDTILEDX",
+                "GDSTYLEDBRUSHED", "red", "GDTRANSPARENT ", " GDTILED", "GDT\0X",
+                "gdBrushed", "GDBRUSHEDX"]
+
+FONT_WORDS = ["GDFONTLARGE", "GDFONTTINY", "GDFONTSMALL", "GDFONTMEDIUMBOLD", "GDFONTGIANT",
+              "gdfontgiant", "GDFONTG", "GDFONT", "GDF", "G", "", "GDFONTX", "gdFontTiny",
+              "GDFONTS", "GDFONTM", "GDFONTT", "GDFONTLARGEX", "GDFONTGIANT\0", "GDFONTLARGE "]
+
+GD2FMT_WORDS = ["GD2RAW", "GD2COMPRESSED", "GD2C", "GD2", "gd2raw", "gd2c", "G", "", "RAW",
+                "GD2X", "GD2COMPRESSEDX", "1", "2", "3", "4", "0", "7", "4294967295",
+                "2147483648"]
+
+TTF_TEXT = ["Hello", "", "A", "&#65;", "&#x41;", "&#;", "&#", "&#x;", "&#99999999999;",
+            "&#1114111;", "&#1114112;", "&#xFFFFFFFF;", "&amp;&lt;&#0;", "&#65",
+            "\xc3\xa9t\xc3\xa9", "\xff\xfe\xfd", "\xc3", "\xe2\x82", "\xf4\x90\x80\x80",
+            "\xed\xa0\x80", "a\0b", "\t\n\r", "W" * 300]
+
+REAL_VALUES = ["12", "0", "1", "-5", "8.5", "1e308", "-1e308", "inf", "-inf", "nan",
+               "1e-320", "0x10", "abc", "12pt", "", " 20", "3.14159", "-3.14159", "1000",
+               "1e9", "2147483648", "+7", "6.28318530718"]
+
+
+def wrapped(expr):
+    """The 32-bit value a number argument expression converts to, or None."""
+    if expr is None:
+        return None
+    m = re.fullmatch(r"'(\d+)'", expr) or re.fullmatch(r"copies\('(\d)', (\d+)\)", expr)
+    if not m:
+        return None
+    digits = m.group(1) if len(m.groups()) == 1 else m.group(1) * int(m.group(2))
+    value = int(digits) % (1 << 32)
+    return value - (1 << 32) if value >= 1 << 31 else value
+
+
+# Inputs of faults already known, which --avoid can leave out so that a run
+# looks for others:
+#   negative   numbers of 2147483648 and more, which convert to negative ints
+#              (gd's arithmetic on them overflows)
+#   nonfinite  TrueType sizes and angles that are not finite numbers or too
+#              large for gd's conversions to integers
+#   gd2alpha   true-colour GD2 files whose pixels have an alpha byte past 127
+#              (gd shifts it into the sign bit of an int)
+#   endless    /dev/zero as an image file (gd's XBM reader reads it for ever)
+#   fillspecial  GdImageFill with GDSTYLED, GDBRUSHED or GDBSTYLEDBRUSH (gd's
+#              fill may never end when they leave pixels as they were)
+#   released   GdImageColorDeallocate of an entry in use (gd's PNG writer then
+#              fails and leaks)
+AVOIDABLE = {"negative", "nonfinite", "gd2alpha", "endless", "fillspecial", "released"}
+NONFINITE = {"inf", "-inf", "nan", "1e308", "-1e308", "0x10", "1e9", "2147483648"}
+
+
+class Program:
+    """One generated program."""
+
+    def __init__(self, rng, table, font, calls, tag, avoid=()):
+        self.avoid = set(avoid)
+        self.rng = rng
+        self.table = table
+        self.font = font
+        self.calls = calls
+        self.tag = tag
+        self.steps = []        # each a list of REXX lines, ending in one call
+        self.slots = 0         # h.1 .. h.slots have been assigned
+        self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": []}
+        self.unique = 0
+
+    # -- helpers ------------------------------------------------------------
+
+    def fresh(self, prefix):
+        self.unique += 1
+        return f"{prefix}{self.unique}"
+
+    def new_slot(self):
+        self.slots += 1
+        return self.slots
+
+    def chance(self, p):
+        return self.rng.random() < p
+
+    def pick(self, seq):
+        return self.rng.choice(seq)
+
+    def step(self, call, setup=(), slot=None, label=None):
+        """A call, with optional setup lines; slot: where a new handle goes."""
+        self.steps.append((list(setup), call, slot, label or call.split("(")[0]))
+
+    # -- argument values ------------------------------------------------------
+
+    def handle(self):
+        if self.slots == 0 or self.chance(0.08):
+            return self.pick(HANDLE_HOSTILE)
+        if self.chance(0.05):
+            k = self.rng.randint(1, self.slots)
+            return self.pick([f"h.{k}||'00'x", f"' '||h.{k}", f"h.{k}||' '", f"h.{k}||'0'",
+                              f"'0'||h.{k}", f"h.{k}'.0'", f"'-'h.{k}", f"'+'h.{k}",
+                              f"h.{k}||h.{k}"])
+        # Mostly the base images (alive the longest), else any slot.
+        if self.chance(0.6):
+            return f"h.{self.rng.randint(1, min(3, self.slots))}"
+        return f"h.{self.rng.randint(1, self.slots)}"
+
+    def hostile_number(self, pool=NUMBER_HOSTILE):
+        while True:
+            value = self.pick(pool)
+            if "negative" not in self.avoid or (wrapped(value) or 0) >= 0:
+                return value
+
+    def number(self, plausible):
+        if self.chance(0.15):
+            return self.hostile_number()
+        return lit(str(plausible()))
+
+    def coord(self):
+        return self.number(lambda: self.pick([0, 1, 2, 5, 10, 19, 20, 21, 39, 40, 63, 64, 100,
+                                               self.rng.randint(0, 70)]))
+
+    def size(self):
+        return self.number(lambda: self.pick([0, 1, 3, 10, 20, 40, 64, 200,
+                                               self.rng.randint(0, 80)]))
+
+    def dim(self):
+        # Image sizes stay small: a run must be quick.
+        return self.number(lambda: self.pick([1, 2, 8, 16, 30, self.rng.randint(1, 48)]))
+
+    def colour(self):
+        r = self.rng.random()
+        if r < 0.55:
+            return lit(str(self.pick([0, 1, 2, 3, 4, 5, 255, 256, 300,
+                                      self.rng.randint(0, 20)])))
+        if r < 0.85:
+            return lit(self.pick(COLOUR_WORDS))
+        return self.hostile_number()
+
+    def any_value(self):
+        r = self.rng.random()
+        if r < 0.3:
+            return self.handle()
+        if r < 0.6:
+            return self.coord()
+        if r < 0.8:
+            return self.colour()
+        return self.text()
+
+    def text(self):
+        return self.pick(["'Hi'", "''", None, "'A'", "'ABC'", "'00'x", "'A'||'00'x||'B'",
+                          "'FF80'x", "copies('W', 2000)", "xrange('00'x, 'FF'x)",
+                          "'%s%n%d'", "copies('%n', 100)", "'é'"])
+
+    def value(self, kind):
+        if kind == "img":
+            return self.handle()
+        if kind == "victim":  # spares the base images h.1 to h.3 most of the time
+            if self.slots > 3 and self.chance(0.9):
+                return f"h.{self.rng.randint(4, self.slots)}"
+            return self.handle()
+        if kind in ("coord", "angle"):
+            return self.coord()
+        if kind == "size":
+            return self.size()
+        if kind == "dim":
+            return self.dim()
+        if kind == "colour":
+            return self.colour()
+        if kind == "index":
+            return self.number(lambda: self.pick([0, 1, 2, 3, 5, 254, 255, 256, 1000,
+                                                   self.rng.randint(0, 10)]))
+        if kind == "comp":
+            return self.number(lambda: self.pick([0, 1, 127, 128, 255, 256, 300, 65535,
+                                                   self.rng.randint(0, 255)]))
+        if kind == "pct":
+            return self.number(lambda: self.pick([0, 1, 50, 99, 100, 101, 150, 1000]))
+        if kind == "flags":
+            return self.number(lambda: self.pick([0, 1, 2, 4, 8, 16, 32, 64, 128, 255, 256,
+                                                   384, 127]))
+        if kind == "interlace":
+            return self.number(lambda: self.pick([0, 1, 5, 255]))
+        if kind == "chunk":
+            return self.number(lambda: self.pick([0, 1, 16, 31, 32, 64, 128, 129, 256, 4096]))
+        if kind == "gd2fmt":
+            return lit(self.pick(GD2FMT_WORDS)) if self.chance(0.9) else self.hostile_number()
+        if kind == "quality":
+            return self.pick(["'75'", "'-1'", "'+80'", "'0'", "'100'", "'101'", "'-2147483648'",
+                              "'2147483647'", "'99999999999'", "'--1'", "'-'", "'+'", "''",
+                              None, "'80.5'", "'1-2'", "'50'"])
+        if kind == "font":
+            return lit(self.pick(FONT_WORDS)) if self.chance(0.9) else self.hostile_number()
+        if kind == "char":
+            return self.pick(["'A'", "''", None, "'ABC'", "'00'x", "'FF'x", "'80'x", "'7F'x",
+                              "' '", "'é'"])
+        if kind == "text":
+            return self.text()
+        if kind.startswith("rfile:"):
+            return self.read_file(kind[6:])
+        if kind.startswith("wfile:"):
+            return self.write_file(kind[6:])
+        if kind == "ttfimg":
+            return self.pick(["''", None, "'0'"]) if self.chance(0.3) else self.handle()
+        if kind == "ttfstem":
+            return self.pick(["'BOX.'", "'box.'", "'BOX.'", "'BOX'", "''", None, "'.'",
+                              "'1.'", "'A B.'", "'BOX..'", "copies('B', 300)||'.'",
+                              "'BOX.'||'00'x", "'BOX.X.'", "'Box.'"])
+        if kind == "fontfile":
+            return self.pick([lit(self.font)] * 6 + [
+                "''", None, "'nofont.ttf'", "'.'", "'/'", "'/dev/null'", "'g.png'",
+                "'mfont.ttf'", "copies('f', 5000)", lit(self.font + "\0x"), "'DejaVuSans'"])
+        if kind == "real":
+            values = [v for v in REAL_VALUES if "nonfinite" not in self.avoid or v not in NONFINITE]
+            return lit(self.pick(values)) if self.chance(0.9) else self.hostile_number()
+        if kind == "ttftext":
+            return lit(self.pick(TTF_TEXT)) if self.chance(0.9) else self.text()
+        if kind == "unload":
+            return self.pick(["'UNLOAD'", "'unload'", "''", None, "'UNLOADX'", "'UNLO'"])
+        if kind == "varname":
+            return self.pick(["'DEBUG'", "'VERSION'", "'DEBUGFILE'", "'D'", "'DEBUGF'", "''",
+                              None, "'debug'", "'X'", "'VERSIONX'", "copies('D', 300)",
+                              "'DEBUG'||'00'x"])
+        if kind == "varvalue":
+            return self.pick(["'0'", "'0'", "'2'", "'7'", "'1'", "'-1'", "'abc'", "''", None,
+                              "'stderr'", "'stdin'", "'trace.txt'", "'nodir/trace.txt'",
+                              "copies('t', 300)", "copies('t', 258)", "copies('t', 259)",
+                              "'4294967295'", "'2147483648'"])
+        if kind in ("xstem", "ystem", "colstem", "stem16"):
+            raise AssertionError("stems are set up by stem_call")
+        return self.any_value()
+
+    # -- files ----------------------------------------------------------------
+
+    def read_file(self, fmt):
+        r = self.rng.random()
+        if r < 0.75 and self.files[fmt]:
+            return lit(self.pick(self.files[fmt]))
+        if r < 0.85:
+            other = [f for fs in self.files.values() for f in fs]
+            if other:
+                return lit(self.pick(other))
+        names = ["''", None, "'nofile.png'", "'.'", "'/'", "'/dev/null'", "'/dev/zero'",
+                 "copies('n', 5000)", "'g.png'||'00'x||'x'", "'nodir/x'", "'mfont.ttf'",
+                 "'prog.rexx'"]
+        if "endless" in self.avoid:
+            names.remove("'/dev/zero'")
+        return self.pick(names)
+
+    def write_file(self, fmt):
+        r = self.rng.random()
+        if r < 0.8:
+            name = self.fresh("w") + "." + fmt
+            self.files[fmt].append(name)
+            return lit(name)
+        return self.pick(["''", None, "'.'", "'nodir/x." + fmt + "'", "copies('n', 5000)",
+                          "'w." + fmt + "'||'00'x||'x'", "'/dev/null'", "'/'"])
+
+    # -- stems ----------------------------------------------------------------
+
+    def stem_count(self, n):
+        r = self.rng.random()
+        if r < 0.85:
+            return lit(str(n))
+        return self.pick(["''", "'-1'", "'3.0'", "' 3'", "'abc'", "'4294967295'",
+                          "'2147483647'", "'2147483648'", "'99999999999'", "'1e1'", "DROP",
+                          "'00'x", "'3'||'00'x"])
+
+    def stem_setup(self, stem, elements, hostile_element):
+        """Lines that give the stem a count and elements (some missing or bad)."""
+        n = len(elements)
+        lines = [f"drop {stem}"]
+        count = self.stem_count(n)
+        if self.chance(0.08):
+            # A default value for every element: then only a real count, else
+            # the package would read two thousand million elements.
+            lines.append(f"{stem} = {self.pick(elements or ['3'])}")
+            count = lit(str(n))
+        if count != "DROP":
+            lines.append(f"{stem}0 = {count}")
+        for i, value in enumerate(elements, 1):
+            if self.chance(0.04):
+                continue  # a missing element
+            if self.chance(0.06):
+                value = hostile_element()
+            lines.append(f"{stem}{i} = {value}")
+        return lines
+
+    def point_stems(self):
+        xs, ys = self.pick([("PX.", "PY."), ("px.", "py."), ("P.X.", "P.Y."), ("PX", "PY")])
+        n = self.pick([0, 1, 2, 3, 3, 4, 5, 8, self.rng.randint(0, 30)])
+        ny = n if self.chance(0.9) else self.pick([n + 1, max(0, n - 1), 0])
+
+        def point():
+            return lit(str(self.pick([0, 1, 5, 10, 20, 39, 40, 64, 100,
+                                      self.rng.randint(0, 70)])))
+
+        def bad():
+            return self.hostile_number(NUMBER_HOSTILE + ["'-5'"]) or "''"
+
+        setup = self.stem_setup(xs, [point() for _ in range(n)], bad)
+        setup += self.stem_setup(ys, [point() for _ in range(ny)], bad)[1:]
+        setup.insert(1, f"drop {ys}")
+        names = [lit(xs), lit(ys)]
+        if self.chance(0.08):
+            names[self.rng.randint(0, 1)] = self.pick(["''", None, "'NOSTEM.'", "'1.'",
+                                                       "'A B.'", "copies('S', 300)||'.'",
+                                                       "'PX.'||'00'x||'Y'"])
+        return setup, names
+
+    def colour_stem(self):
+        stem = self.pick(["S.", "s.", "ST"])
+        n = self.pick([0, 1, 2, 3, 4, 6, 10, self.rng.randint(0, 40)])
+
+        def element():
+            if self.chance(0.1):
+                return lit(self.pick(["GDSTYLED", "GDBSTYLEDBRUSH", "GDS", "GDBS"]))
+            return self.colour() or "''"
+
+        setup = self.stem_setup(stem, [element() for _ in range(n)], lambda: "''")
+        name = lit(stem)
+        if self.chance(0.08):
+            name = self.pick(["''", None, "'NOSTEM.'", "'1.'", "copies('S', 300)||'.'"])
+        return setup, name
+
+    def chars16_stem(self):
+        stem = self.pick(["T.", "t.", "TX"])
+        n = self.pick([0, 1, 2, 3, 5, 10, self.rng.randint(0, 60)])
+
+        def element():
+            return lit(str(self.pick([65, 66, 0, 255, 256, 300, 65535, 65536, 65601, 70000,
+                                      4294967295, 2147483648, self.rng.randint(0, 300)])))
+
+        def bad():
+            return self.pick(["'-5'", "'abc'", "''", "'1.5'", "' 65'"])
+
+        setup = self.stem_setup(stem, [element() for _ in range(n)], bad)
+        name = lit(stem)
+        if self.chance(0.08):
+            name = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
+        return setup, name
+
+    # -- calls ----------------------------------------------------------------
+
+    def call_text(self, name, args):
+        """name(a, b, ...) with None for an omitted argument."""
+        while args and args[-1] is None and self.chance(0.5):
+            args = args[:-1]
+        return f"{name}(" + ", ".join("" if a is None else a for a in args) + ")"
+
+    def random_call(self, name, lo, hi):
+        kinds = list(SIGNATURES.get(name, []))
+        count = hi if hi else max(lo, len(kinds))
+        kinds = (kinds + ["any"] * count)[:max(count, lo)]
+        setup, args = [], []
+        stems = {}
+        for kind in kinds:
+            if kind in ("xstem", "ystem"):
+                if "points" not in stems:
+                    stems["points"] = self.point_stems()
+                    setup += stems["points"][0]
+                args.append(stems["points"][1][0 if kind == "xstem" else 1])
+            elif kind == "colstem":
+                lines, stem = self.colour_stem()
+                setup += lines
+                args.append(stem)
+            elif kind == "stem16":
+                lines, stem = self.chars16_stem()
+                setup += lines
+                args.append(stem)
+            else:
+                args.append(self.value(kind))
+        # Now and then a wrong number of arguments, or one left out.
+        r = self.rng.random()
+        if r < 0.03 and args:
+            args = args[:-1]
+        elif r < 0.06:
+            args = args + [self.any_value()]
+        elif r < 0.10 and args:
+            args[self.rng.randrange(len(args))] = None
+        if name == "GdVariable" and len(args) > 1 and args[0] is not None and \
+                "DEBUG'" in args[0] and self.chance(0.7):
+            args[1] = "'0'"  # mostly keep tracing off: it makes runs slow
+        if name == "GdImageFill" and "fillspecial" in self.avoid and len(args) >= 4:
+            args[3] = lit(str(self.rng.randint(0, 5)))
+        if name == "GdImageColorDeallocate" and "released" in self.avoid and len(args) >= 2:
+            args[1] = "'255'"
+        slot = self.new_slot() if name in CREATORS else None
+        self.step(self.call_text(name, args), setup, slot, name)
+        # A creation with a hostile size is freed at once.
+        if name == "GdImageCreate" and slot and not all(
+                a and re.fullmatch(r"'\d{1,2}'", a) for a in args):
+            self.step(f"GdImageDestroy(h.{slot})")
+
+    # -- program parts --------------------------------------------------------
+
+    def base_images(self):
+        for _ in range(3):
+            w, h = self.rng.randint(1, 40), self.rng.randint(1, 40)
+            slot = self.new_slot()
+            self.step(f"GdImageCreate({w}, {h})", slot=slot)
+            for _ in range(self.rng.randint(2, 6)):
+                rgb = [self.rng.randint(0, 255) for _ in range(3)]
+                self.step(f"GdImageColorAllocate(h.{slot}, {rgb[0]}, {rgb[1]}, {rgb[2]})")
+            self.step(f"GdImageLine(h.{slot}, 0, 0, {w}, {h}, 1)")
+            self.step(f"GdImageFilledRectangle(h.{slot}, 1, 1, {w // 2}, {h // 2}, 2)")
+            self.step(f"GdImageString(h.{slot}, 'GDFONTTINY', 1, 1, 'Ab', 1)")
+            if self.chance(0.5):
+                self.step(f"GdImageColorTransparent(h.{slot}, {self.rng.randint(0, 3)})")
+            if self.chance(0.3):
+                self.step(f"GdImageInterlace(h.{slot}, 1)")
+
+    def good_files(self):
+        writes = [("png", "GdImagePng(h.1, 'g.png')"),
+                  ("jpg", "GdImageJpeg(h.1, 'g.jpg', 75)"),
+                  ("jpg", "GdImageJpeg(h.2, 'g2.jpg', -1)"),
+                  ("gd", "GdImageGd(h.1, 'g.gd')"),
+                  ("gd2", "GdImageGd2(h.1, 'g.gd2', 0, 'GD2COMPRESSED')"),
+                  ("gd2", "GdImageGd2(h.2, 'g_raw.gd2', 16, 'GD2RAW')"),
+                  ("wbmp", "GdImageWBMP(h.1, 'g.wbmp', 1)"),
+                  ("png", "GdImagePng(h.3, 'g3.png')")]
+        for fmt, call in writes:
+            self.step(call)
+            self.files[fmt].append(re.search(r"'([^']+\.\w+)'", call).group(1))
+        w, h = self.rng.randint(1, 20), self.rng.randint(1, 20)
+        self.put_file("g.xbm", xbm(w, h, self.rng))
+        self.files["xbm"].append("g.xbm")
+        for name, data, fmt in crafted_files(self.rng, "gd2alpha" in self.avoid):
+            self.put_file(name, data)
+            self.files[fmt].append(name)
+
+    def put_file(self, name, data):
+        # Long data goes in pieces: REXX clauses stay of moderate length.
+        parts = [lit(data[i:i + 200]) for i in range(0, len(data), 200)] or ["''"]
+        lines = ["z_d = ''"] + [f"z_d = z_d || {p}" for p in parts]
+        self.step(f"z_put {lit(name)}, z_d", lines, label="put")
+
+    def damaged_files(self):
+        sources = [f for fs in self.files.values() for f in fs]
+        for _ in range(self.rng.randint(6, 14)):
+            src = self.pick(sources)
+            ext = src.rsplit(".", 1)[-1]
+            dst = self.fresh("m") + "." + ext
+            op = self.pick("TTFFHHZRAOSC")
+            a = self.rng.randint(0, 999)
+            b = self.rng.randint(1, 8)
+            extra = "''"
+            if op in "RA":
+                extra = lit(bytes(self.rng.randrange(256) for _ in range(self.rng.randint(1, 64))))
+            elif op == "O":
+                extra = lit(self.pick([b"\xff\xff\xff\x7f", b"\x7f\xff", b"\xff\xff",
+                                       b"\x00\x00", b"\x80\x00\x00\x00", b"\xff",
+                                       b"\x87\xff\xff\x7f", b"\x00\x01\x00\x00"]))
+            self.step(f"z_mutate {lit(src)}, {lit(dst)}, '{op}', {a}, {b}, {extra}",
+                      label="mutate")
+            self.files[ext if ext in self.files else "png"].append(dst)
+        # A damaged copy of the TrueType font, for GdImageStringTTF.
+        if self.chance(0.3):
+            a = self.rng.randint(0, 999)
+            self.step(f"z_mutate {lit(self.font)}, 'mfont.ttf', '{self.pick('TFH')}', {a}, "
+                      f"{self.rng.randint(1, 30)}, ''", label="mutate")
+        # Random bytes behind a format's signature.
+        for fmt, magic in [("png", b"\x89PNG\r\n\x1a\n"), ("gd2", b"gd2\x00\x00\x02"),
+                           ("jpg", b"\xff\xd8\xff"), ("wbmp", b"\x00\x00"),
+                           ("gd", b"\xff\xfe"), ("gd", b"\xff\xff"), ("xbm", b"#define ")]:
+            if self.chance(0.4):
+                name = self.fresh("r") + "." + fmt
+                body = bytes(self.rng.randrange(256) for _ in range(self.rng.randint(0, 120)))
+                self.put_file(name, magic + body)
+                self.files[fmt].append(name)
+
+    def scenarios(self):
+        out = []
+        for _ in range(self.rng.randint(1, 4)):
+            out.append(self.pick([self.brush_destroyed, self.tile_destroyed, self.self_use,
+                                  self.destroyed_use, self.round_trip, self.mutual,
+                                  self.style_draw]))
+        return out
+
+    def small_image(self, colours=2):
+        slot = self.new_slot()
+        w, h = self.rng.randint(1, 6), self.rng.randint(1, 6)
+        steps = [(f"GdImageCreate({w}, {h})", slot)]
+        for i in range(colours):
+            steps.append((f"GdImageColorAllocate(h.{slot}, {40 * i}, {255 - 30 * i}, {i * 7})",
+                          None))
+        steps.append((f"GdImageSetPixel(h.{slot}, 0, 0, 1)", None))
+        return slot, steps
+
+    def emit(self, steps):
+        for call, slot in steps:
+            self.step(call, slot=slot)
+
+    def draw_with(self, target, word):
+        fn = self.pick(["Line", "Rectangle", "FilledRectangle", "Arc", "SetPixel", "Fill",
+                        "FilledPolygon", "String", "Char", "Polygon"])
+        if fn == "Fill" and word != "GDTILED" and "fillspecial" in self.avoid:
+            fn = "Line"
+        if fn == "Arc":
+            self.step(f"GdImageArc(h.{target}, 10, 10, 15, 9, 0, 360, '{word}')")
+        elif fn == "SetPixel":
+            self.step(f"GdImageSetPixel(h.{target}, 1, 1, '{word}')")
+        elif fn == "Fill":
+            self.step(f"GdImageFill(h.{target}, {self.rng.randint(0, 3)}, 1, '{word}')")
+        elif fn in ("FilledPolygon", "Polygon"):
+            setup = ["drop QX. QY.", "QX.0 = 3", "QY.0 = 3", "QX.1 = 0", "QY.1 = 0",
+                     "QX.2 = 30", "QY.2 = 5", "QX.3 = 12", "QY.3 = 40"]
+            self.step(f"GdImage{fn}(h.{target}, 'QX.', 'QY.', '{word}')", setup)
+        elif fn in ("String", "Char"):
+            self.step(f"GdImage{fn}(h.{target}, 'GDFONTGIANT', 0, 0, 'Wm', '{word}')")
+        else:
+            self.step(f"GdImage{fn}(h.{target}, 0, 0, 30, 20, '{word}')")
+
+    def target(self):
+        return self.rng.randint(1, 3)
+
+    def brush_destroyed(self):
+        brush, steps = self.small_image()
+        self.emit(steps)
+        t = self.target()
+        self.step(f"GdImageSetBrush(h.{t}, h.{brush})")
+        self.draw_with(t, "GDBRUSHED")
+        self.step(f"GdImageDestroy(h.{brush})")
+        for _ in range(self.rng.randint(1, 3)):
+            self.draw_with(t, self.pick(["GDBRUSHED", "GDBSTYLEDBRUSH"]))
+        self.step(f"GdImageSetBrush(h.{t}, h.{brush})")
+
+    def tile_destroyed(self):
+        tile, steps = self.small_image()
+        self.emit(steps)
+        t = self.target()
+        self.step(f"GdImageSetTile(h.{t}, h.{tile})")
+        self.draw_with(t, "GDTILED")
+        self.step(f"GdImageDestroy(h.{tile})")
+        for _ in range(self.rng.randint(1, 3)):
+            self.draw_with(t, "GDTILED")
+
+    def self_use(self):
+        t = self.target()
+        self.step(f"GdImageSet{self.pick(['Brush', 'Tile'])}(h.{t}, h.{t})")
+        for _ in range(self.rng.randint(1, 3)):
+            self.draw_with(t, self.pick(["GDBRUSHED", "GDTILED", "GDBSTYLEDBRUSH"]))
+
+    def destroyed_use(self):
+        victim, steps = self.small_image()
+        self.emit(steps)
+        self.step(f"GdImageDestroy(h.{victim})")
+        for _ in range(self.rng.randint(2, 5)):
+            name, lo, hi = self.pick(self.table)
+            if name in LAST or name in CREATORS:
+                continue
+            kinds = SIGNATURES.get(name, [])
+            if "img" not in kinds:
+                continue
+            args = [f"h.{victim}" if k in ("img", "victim") and self.chance(0.7) else
+                    (f"h.{self.target()}" if k == "img" else None) for k in kinds]
+            args = [a if a is not None else self.value_plain(k) for a, k in zip(args, kinds)]
+            self.step(f"{name}(" + ", ".join(args) + ")")
+        self.step(f"GdImageDestroy(h.{victim})")
+
+    def value_plain(self, kind):
+        plain = {"coord": "5", "angle": "90", "size": "10", "dim": "8", "colour": "1",
+                 "index": "1", "comp": "10", "pct": "50", "font": "'GDFONTSMALL'",
+                 "char": "'A'", "text": "'x'", "interlace": "1", "chunk": "0",
+                 "gd2fmt": "'GD2RAW'", "quality": "75"}
+        if kind in plain:
+            return plain[kind]
+        if kind.startswith("wfile:"):
+            return lit(self.fresh("d") + "." + kind[6:])
+        if kind in ("xstem", "ystem"):
+            return "'QX.'" if kind == "xstem" else "'QY.'"
+        if kind == "colstem":
+            return "'S.'"
+        if kind == "stem16":
+            return "'T.'"
+        return "''"
+
+    def round_trip(self):
+        t = self.target()
+        for fmt, call, reader in [
+                ("png", "GdImagePng(h.{t}, '{n}')", "GdImageCreateFromPng"),
+                ("jpg", "GdImageJpeg(h.{t}, '{n}', 90)", "GdImageCreateFromJpeg"),
+                ("gd", "GdImageGd(h.{t}, '{n}')", "GdImageCreateFromGd"),
+                ("gd2", "GdImageGd2(h.{t}, '{n}', 0, 'GD2C')", "GdImageCreateFromGd2"),
+                ("wbmp", "GdImageWBMP(h.{t}, '{n}', 1)", "GdImageCreateFromWBMP")]:
+            name = self.fresh("t") + "." + fmt
+            self.step(call.format(t=t, n=name))
+            self.step(f"{reader}('{name}')", slot=self.new_slot())
+            self.files[fmt].append(name)
+
+    def mutual(self):
+        a, steps_a = self.small_image()
+        b, steps_b = self.small_image(3)
+        self.emit(steps_a + steps_b)
+        self.step(f"GdImageSetBrush(h.{a}, h.{b})")
+        self.step(f"GdImageSetTile(h.{b}, h.{a})")
+        self.step(f"GdImageSetBrush(h.{b}, h.{a})")
+        self.step(f"GdImageDestroy(h.{self.pick([a, b])})")
+        for slot in (a, b):
+            self.draw_with(slot, self.pick(["GDBRUSHED", "GDTILED"]))
+        self.step(f"GdImageDestroy(h.{a})")
+        self.step(f"GdImageDestroy(h.{b})")
+
+    def style_draw(self):
+        t = self.target()
+        setup, stem = self.colour_stem()
+        self.step(f"GdImageSetStyle(h.{t}, {stem or ''})", setup)
+        for _ in range(self.rng.randint(1, 3)):
+            self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
+
+    def render(self):
+        self.base_images()
+        self.good_files()
+        self.damaged_files()
+        calls = [(n, lo, hi) for n, lo, hi in self.table if n not in LAST]
+        work = [("call", row) for row in calls]
+        work += [("call", self.pick(calls)) for _ in range(max(0, self.calls - len(calls)))]
+        work += [("scenario", s) for s in self.scenarios()]
+        self.rng.shuffle(work)
+        for kind, item in work:
+            if kind == "call":
+                self.random_call(*item)
+            else:
+                item()
+        return self.text_of()
+
+    def text_of(self):
+        out = [f"/* korvid fuzz program {self.tag} */",
+               "options NOEXT_COMMANDS_AS_FUNCS",
+               "h. = ''",
+               "z_calls = 0; z_ok = 0; z_rej = 0; z_other = 0; z_slots = " + str(self.slots)]
+        for i in range(1, len(self.steps) + 1):
+            out.append(f"call s{i}")
+        out += ["/* every image made is destroyed */",
+                "do z_i = 1 to z_slots",
+                "  if h.z_i <> '' then call z_destroy z_i",
+                "end"]
+        last = [(n, lo, hi) for n, lo, hi in self.table if n in LAST]
+        for i, _ in enumerate(last):
+            out.append(f"call z_last{i}")
+            out.append("call z_after")
+        out += ["say 'KORVID-FUZZ calls='z_calls 'ok='z_ok 'rejected='z_rej 'other='z_other",
+                "exit 0", ""]
+        for i, (setup, call, slot, label) in enumerate(self.steps, 1):
+            body = [f"s{i}: z_step = {i}; z_calls = z_calls + 1", "signal on syntax name z_syntax"]
+            body += ["  " + line for line in setup]
+            if label in ("put", "mutate"):
+                body.append(f"  call {call}")
+            elif slot:
+                body.append(f"  h.{slot} = {call}")
+                body.append(f"  if h.{slot} <> '' then call z_guard {slot}")
+            else:
+                body.append(f"  z_r = {call}")
+            body.append("  z_ok = z_ok + 1; return")
+            out += body
+        for i, (name, lo, hi) in enumerate(last):
+            out += [f"z_last{i}: z_step = 'last'; z_calls = z_calls + 1; z_dropped = 0",
+                    "signal on syntax name z_syntax",
+                    f"  z_r = {self.drop_call(name)}",
+                    "  z_dropped = 1; z_ok = z_ok + 1; return"]
+        out += [
+            "",
+            "z_syntax:",
+            "  if rc = 40 then z_rej = z_rej + 1",
+            "  else do",
+            "    z_other = z_other + 1",
+            "    say 'KORVID-FUZZ-ERROR' rc z_step errortext(rc)",
+            "  end",
+            "  return",
+            "",
+            "z_destroy: z_step = 'destroy' arg(1); z_calls = z_calls + 1",
+            "  signal on syntax name z_syntax",
+            "  z_r = GdImageDestroy(h.z_i); z_ok = z_ok + 1; return",
+            "",
+            "/* An image too large for a quick run is destroyed at once. */",
+            "z_guard: procedure expose h. z_step z_other",
+            "  signal on syntax name z_guard_syntax",
+            "  z = arg(1)",
+            "  if GdImageGetWidth(h.z) * GdImageGetHeight(h.z) > 1000000 then",
+            "    call GdImageDestroy h.z",
+            "  return",
+            "z_guard_syntax:",
+            "  say 'KORVID-FUZZ-ERROR' rc z_step 'querying a new image' h.z; z_other = z_other + 1",
+            "  return",
+            "",
+            "/* After GdDropFuncs no function is left: a call must fail with 43. */",
+            "z_after: z_step = 'after'",
+            "  signal on syntax name z_gone",
+            "  z_r = GdImageGetWidth(1)",
+            "  if z_dropped then do",
+            "    say 'KORVID-FUZZ-ERROR functions still registered after GdDropFuncs'",
+            "    z_other = z_other + 1",
+            "  end",
+            "  return",
+            "z_gone:",
+            "  if z_dropped & rc <> 43 then do",
+            "    say 'KORVID-FUZZ-ERROR' rc 'after GdDropFuncs' errortext(rc)",
+            "    z_other = z_other + 1",
+            "  end",
+            "  return",
+            "",
+            "z_put: procedure",
+            "  parse arg name, data",
+            "  call stream name, 'c', 'open write replace'",
+            "  call charout name, data",
+            "  call stream name, 'c', 'close'",
+            "  return",
+            "",
+            "/* A damaged copy of src: T truncated, F bits flipped, H bits flipped in the",
+            "   header, Z empty, R replaced by random bytes, A garbage appended, O bytes",
+            "   overwritten near the start, S a byte set to 00, C the first half twice. */",
+            "z_mutate: procedure",
+            "  parse arg src, dst, op, a, b, extra",
+            "  d = charin(src, 1, chars(src)); call stream src, 'c', 'close'",
+            "  n = length(d)",
+            "  select",
+            "    when op = 'T' then d = left(d, n * a % 1000)",
+            "    when op = 'F' | op = 'H' then do i = 1 to b",
+            "      if n = 0 then leave",
+            "      span = n; if op = 'H' then span = min(n, 40)",
+            "      p = 1 + (a * 7919 * i) // span",
+            "      bit = d2c(2 ** ((a + i) // 8))",
+            "      d = overlay(bitxor(substr(d, p, 1), bit), d, p)",
+            "    end",
+            "    when op = 'Z' then d = ''",
+            "    when op = 'R' then d = extra",
+            "    when op = 'A' then d = d || extra",
+            "    when op = 'O' then if n > 0 then d = overlay(extra, d, 1 + a // min(n, 32))",
+            "    when op = 'S' then if n > 0 then d = overlay('00'x, d, 1 + a // n)",
+            "    otherwise d = left(d, n % 2) || d",
+            "  end",
+            "  call stream dst, 'c', 'open write replace'",
+            "  call charout dst, d",
+            "  call stream dst, 'c', 'close'",
+            "  return",
+            ""]
+        return "\n".join(out)
+
+    def drop_call(self, name):
+        arg = self.value("unload")
+        if self.chance(0.1):
+            return f"{name}({arg or ''}, 'X')"  # too many: rejected, the call after works
+        return f"{name}({arg or ''})"
+
+
+# ---------------------------------------------------------------------------
+# Files crafted here (the package cannot write them)
+
+def xbm(w, h, rng):
+    per_row = (w + 7) // 8
+    data = [f"0x{rng.randrange(256):02x}" for _ in range(per_row * h)]
+    return (f"#define g_width {w}\n#define g_height {h}\n"
+            f"static unsigned char g_bits[] = {{\n  {', '.join(data)} }};\n").encode()
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(
+        ">I", zlib.crc32(kind + data) & 0xffffffff)
+
+
+def png(w, h, colour_type, depth, rows, interlace=0, extra=b""):
+    ihdr = struct.pack(">IIBBBBB", w, h, depth, colour_type, 0, 0, interlace)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra +
+            png_chunk(b"IDAT", zlib.compress(rows)) + png_chunk(b"IEND", b""))
+
+
+def crafted_files(rng, seven_bit_alpha=False):
+    """(name, bytes, format) of small files in forms the package cannot write."""
+    w, h = rng.randint(1, 12), rng.randint(1, 12)
+    rgb = b"".join(b"\x00" + bytes(rng.randrange(256) for _ in range(3 * w)) for _ in range(h))
+    rgba = b"".join(b"\x00" + bytes(rng.randrange(256) for _ in range(4 * w)) for _ in range(h))
+    grey16 = b"".join(b"\x00" + bytes(rng.randrange(256) for _ in range(2 * w)) for _ in range(h))
+    ga = b"".join(b"\x00" + bytes(rng.randrange(256) for _ in range(2 * w)) for _ in range(h))
+    pal = b"".join(b"\x00" + bytes(rng.randrange(4) for _ in range(w)) for _ in range(h))
+    plte = png_chunk(b"PLTE", bytes(rng.randrange(256) for _ in range(12)))
+    trns = png_chunk(b"tRNS", b"\x00\x80")
+    files = [("c_rgb.png", png(w, h, 2, 8, rgb), "png"),
+             ("c_rgba.png", png(w, h, 6, 8, rgba, interlace=1), "png"),
+             ("c_grey16.png", png(w, h, 0, 16, grey16), "png"),
+             ("c_ga.png", png(w, h, 4, 8, ga), "png"),
+             ("c_pal.png", png(w, h, 3, 8, pal, extra=plte + trns), "png")]
+    # A true-colour GD file: signature 0xFFFE, size, flag 1, transparent, pixels.
+    top = 1 << 31 if seven_bit_alpha else 1 << 32
+    pixels = b"".join(struct.pack(">I", rng.randrange(top)) for _ in range(w * h))
+    files.append(("c_tc.gd", struct.pack(">HHHBi", 0xFFFE, w, h, 1, -1) + pixels, "gd"))
+    # True-colour GD2, raw (format 3) and compressed (format 4), one chunk
+    # (gd refuses chunk sizes below 64).
+    cs = 64
+    head = b"gd2\x00" + struct.pack(">HHHHHHH", 2, w, h, cs, 3, 1, 1)
+    files.append(("c_tc_raw.gd2", head + struct.pack(">Bi", 1, -1) + pixels, "gd2"))
+    comp = zlib.compress(pixels)
+    head = b"gd2\x00" + struct.pack(">HHHHHHH", 2, w, h, cs, 4, 1, 1)
+    index_at = len(head) + 8 + 5
+    files.append(("c_tc_comp.gd2", head + struct.pack(">ii", index_at, len(comp)) +
+                  struct.pack(">Bi", 1, -1) + comp, "gd2"))
+    return files
+
+
+def generate(seed, number, table=None, font=DEFAULT_FONT, calls=150, avoid=()):
+    rng = random.Random(f"{seed}:{number}")
+    tag = f"seed {seed} number {number}" + (f" avoiding {','.join(sorted(avoid))}" if avoid else "")
+    return Program(rng, table or read_table(), font, calls, tag, avoid).render()
+
+
+def avoid_list(text):
+    avoid = {word for word in (text or "").split(",") if word}
+    if avoid - AVOIDABLE:
+        raise SystemExit(f"--avoid: unknown {', '.join(sorted(avoid - AVOIDABLE))}; "
+                         f"known: {', '.join(sorted(AVOIDABLE))}")
+    return avoid
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--number", type=int, default=0, help="program number within the seed")
+    parser.add_argument("--calls", type=int, default=150,
+                        help="calls besides one of every function (default 150 in all)")
+    parser.add_argument("--table", help="the function table (default package/table.cpp)")
+    parser.add_argument("--font", default=DEFAULT_FONT, help="a TrueType font file")
+    parser.add_argument("--avoid", help="leave out inputs of known faults: "
+                        + ", ".join(sorted(AVOIDABLE)))
+    args = parser.parse_args()
+    print(generate(args.seed, args.number, read_table(args.table), args.font, args.calls,
+                   avoid_list(args.avoid)))
+
+
+if __name__ == "__main__":
+    main()
