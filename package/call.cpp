@@ -66,6 +66,14 @@ std::string StemName(const RXSTRING& argument) {
     return std::string(argument.strptr, strnlen(argument.strptr, argument.strlength));
 }
 
+// More than nine significant digits: past every handle, a number that
+// would wrap round modulo 2^32 to a live one.
+bool PastHandles(const RXSTRING& text) {
+    const char* start = text.strptr;
+    const char* end = start ? start + text.strlength : nullptr;
+    return end - std::find_if(start, end, [](char digit) { return digit != '0'; }) > 9;
+}
+
 }  // namespace
 
 int ParseColour(const RXSTRING& argument) {
@@ -123,16 +131,11 @@ int32_t Call::signedNumber(int n) {
 gdImagePtr Call::image(int n, uint32_t* handle) {
     int32_t number = this->number(n);
     if (!ok()) return nullptr;
-    // A number past the nine digits of a handle would wrap round to a live one.
     const RXSTRING& text = arg(n);
-    bool tooLong = text.strptr && text.strlength > 9 &&
-                   std::find_if(text.strptr, text.strptr + text.strlength - 9,
-                                [](char d) { return d != '0'; }) != text.strptr + text.strlength - 9;
-    gdImagePtr im = tooLong ? nullptr : images::Find(number);
+    gdImagePtr im = PastHandles(text) ? nullptr : images::Find(number);
     if (!im) {
-        const RXSTRING& a = arg(n);
         fprintf(stderr, "%s: argument %d: no image has the handle \"%.*s\"\n", function_, n,
-                a.strptr ? int(a.strlength < 60 ? a.strlength : 60) : 0, a.strptr ? a.strptr : "");
+                int(text.strlength < 60 ? text.strlength : 60), text.strptr ? text.strptr : "");
         fail();
     } else if (handle) {
         *handle = uint32_t(number);
