@@ -29,7 +29,9 @@ if(KORVID_SANITIZE)
     # out of gd. Everything else, and all of korvid, is checked.
     string(APPEND _gd_cflags " -fno-sanitize=shift-base")
 endif()
-string(MD5 _gd_key "${CMAKE_C_COMPILER}|${CMAKE_C_COMPILER_VERSION}|${_gd_cflags}|${CMAKE_CURRENT_LIST_DIR}/../tools/build-gd")
+# The key: compiler, flags and the build script's content (not its path, so
+# that every clone on the machine shares one build).
+string(MD5 _gd_key "${CMAKE_C_COMPILER}|${CMAKE_C_COMPILER_VERSION}|${_gd_cflags}")
 file(MD5 "${CMAKE_CURRENT_LIST_DIR}/../tools/build-gd" _gd_script_key)
 string(SUBSTRING "${_gd_key}${_gd_script_key}" 0 12 _gd_key)
 set(KORVID_GD_PREFIX "${KORVID_GD_CACHE}/gd-2.3.3-${_gd_key}")
