@@ -69,8 +69,9 @@ std::string StemName(const RXSTRING& argument) {
 // More than nine significant digits: past every handle, a number that
 // would wrap round modulo 2^32 to a live one.
 bool PastHandles(const RXSTRING& text) {
+    if (text.strlength <= 9 || !text.strptr) return false;
     const char* start = text.strptr;
-    const char* end = start ? start + text.strlength : nullptr;
+    const char* end = start + text.strlength;
     return end - std::find_if(start, end, [](char digit) { return digit != '0'; }) > 9;
 }
 
@@ -99,18 +100,6 @@ int ParseGd2Format(const RXSTRING& argument) {
 
 // ---------------------------------------------------------------------------
 // Readers
-
-int32_t Call::number(int n) {
-    int32_t value = 0;
-    if (ok() && ParseUnsigned(&arg(n), &value) != 0) fail();
-    return value;
-}
-
-int32_t Call::number(int n, int32_t most) {
-    int32_t value = number(n);
-    if (ok() && (value < 0 || value > most)) fail();
-    return value;
-}
 
 int Call::paletteIndex(int n) {
     int32_t index = number(n);

@@ -88,6 +88,19 @@ private:
     bool failed_ = false;
 };
 
+// Inline: the readers of nearly every argument of every call.
+inline int32_t Call::number(int n) {
+    int32_t value = 0;
+    if (ok() && ParseUnsigned(&arg(n), &value) != 0) fail();
+    return value;
+}
+
+inline int32_t Call::number(int n, int32_t most) {
+    int32_t value = number(n);
+    if (ok() && (value < 0 || value > most)) fail();
+    return value;
+}
+
 // One row of the package's function list.
 using Body = int (*)(Call&);
 struct GdFunction {
