@@ -328,7 +328,9 @@ class Bench:
         churn = BENCH / "rexx" / "churn.rexx"
         small, big = (10000, 100000) if self.quick else (100000, 1000000)
         cmds = {small: [self.korvid, churn, small], big: [self.korvid, churn, big]}
-        times, memory = self.medians(cmds, 1 if self.quick else 3)
+        # Peak memory of a few MiB moves by a few per cent from run to run
+        # (pages, address layout): more runs make the medians steady.
+        times, memory = self.medians(cmds, 1 if self.quick else 9)
         growth = memory[big] / memory[small]
         word = self.verdict(f"Peak memory, {big:,} images created and destroyed against {small:,}",
                             f"{growth:.3f}", f"≤ {CHURN_GOAL}", growth <= CHURN_GOAL)
