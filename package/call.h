@@ -116,6 +116,3 @@ struct GdFunction {
 // image -> one number read from it
 int ImageNumber(Call& c, int (*read)(gdImagePtr));
 
-// GdImagePolygon and GdImageFilledPolygon (drawing.cpp): the image, the
-// points from the x and y stems, the colour, gd's polygon, the result.
-int DrawPolygonFromStems(Call& c, bool filled);

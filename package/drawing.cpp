@@ -78,6 +78,17 @@ bool FillFitsStack(Call& c, gdImagePtr im, int border) {
     return true;
 }
 
+// GdImagePolygon and GdImageFilledPolygon: image, x stem, y stem, colour -> ""
+int DrawPolygonFromStems(Call& c, bool filled) {
+    gdImagePtr im = c.image(1);
+    std::vector<gdPoint> points = c.points(2, 3);
+    if (c.ok() && Vertices(c, points) && filled) FillableEdges(c, points);
+    int colour = c.colour(4);
+    if (!c.ok()) return c.reject();
+    (filled ? gdImageFilledPolygon : gdImagePolygon)(im, points.data(), int(points.size()), colour);
+    return c.empty();
+}
+
 }  // namespace
 
 // GdImageSetPixel(image, x, y, colour) -> ""
@@ -112,17 +123,6 @@ int ImageArc(Call& c) {
     int colour = c.colour(8);
     if (!c.ok()) return c.reject();
     gdImageArc(im, cx, cy, width, height, start, end, colour);
-    return c.empty();
-}
-
-// GdImagePolygon and GdImageFilledPolygon: image, x stem, y stem, colour -> ""
-int DrawPolygonFromStems(Call& c, bool filled) {
-    gdImagePtr im = c.image(1);
-    std::vector<gdPoint> points = c.points(2, 3);
-    if (c.ok() && Vertices(c, points) && filled) FillableEdges(c, points);
-    int colour = c.colour(4);
-    if (!c.ok()) return c.reject();
-    (filled ? gdImageFilledPolygon : gdImagePolygon)(im, points.data(), int(points.size()), colour);
     return c.empty();
 }
 
