@@ -29,11 +29,9 @@ const FunctionEntry Rows[] = {
     {nullptr, nullptr, nullptr, 0},
 };
 
-}  // namespace
+const ServedPackage Floor = {Rows, nullptr, nullptr, nullptr};
 
-const FunctionEntry* const FunctionTable = Rows;
-int InitialisePackage() { return 0; }
-int ShutdownPackage() { return 0; }
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3 || strlen(argv[1]) >= sizeof Name) {
@@ -51,6 +49,7 @@ int main(int argc, char** argv) {
     }
     RXSTRING argument{ULONG(words.size()), words.data()};
 
+    ServePackage(&Floor);
     PackageState settings{};
     strcpy(settings.TraceFileName, "stderr");
     if (int rc = StartCalder(&settings)) return rc;

@@ -11,24 +11,21 @@ PackageState* CalderState = nullptr;
 
 namespace {
 
-// Inside this unit the current state is simply State.
-PackageState*& State = CalderState;
-
 constexpr uint32_t Mark = ValidMark;
 constexpr size_t MaxTraceFileName = sizeof(PackageState::TraceFileName) - 1;
 
-bool Valid() { return State && State->ValidityMark == Mark; }
+bool Valid() { return CalderState && CalderState->ValidityMark == Mark; }
 
 // Where trace lines go; standard error while no trace file is open.
-FILE* Trace() { return State->TraceStream ? State->TraceStream : stderr; }
+FILE* Trace() { return CalderState->TraceStream ? CalderState->TraceStream : stderr; }
 
 bool IsStandardStream(FILE* stream) { return stream == stdin || stream == stderr; }
 
 // A standard stream is never closed and stays the trace stream.
 void CloseTraceFile() {
-    if (!State->TraceStream || IsStandardStream(State->TraceStream)) return;
-    fclose(State->TraceStream);
-    State->TraceStream = nullptr;
+    if (!CalderState->TraceStream || IsStandardStream(CalderState->TraceStream)) return;
+    fclose(CalderState->TraceStream);
+    CalderState->TraceStream = nullptr;
 }
 
 void CopyName(char* field, size_t capacity, const char* name) {
@@ -58,15 +55,16 @@ void WriteHead(const char* head, const char* name, const char* format, va_list v
 }
 
 void WriteExitLine(const char* value) {
-    if (!State || !(State->RunFlags & CallTraceFlag)) return;
-    fprintf(Trace(), "++ Exit %s with value \"%s\"\n", State->CurrentFunction, value);
+    if (!CalderState || !(CalderState->RunFlags & CallTraceFlag)) return;
+    fprintf(Trace(), "++ Exit %s with value \"%s\"\n", CalderState->CurrentFunction, value);
     fflush(Trace());
 }
 
-// Puts length characters into the result: the interpreter's own buffer when
-// they fit, else a new buffer from the interpreter's allocator.
+// Puts length characters into the result: the buffer the interpreter
+// offered (its length says how large it is) when they fit, else a new
+// buffer from the interpreter's allocator.
 bool StoreResult(RXSTRING* result, const char* text, size_t length) {
-    if (length > DefaultResultSize || !result->strptr) {
+    if (!result->strptr || length > result->strlength) {
         char* buffer = static_cast<char*>(RexxAllocateMemory(ULONG(length + 1)));
         if (!buffer) return false;
         result->strptr = buffer;
@@ -107,40 +105,53 @@ bool Fetch(SHVBLOCK& request, const std::string& name) {
     return false;
 }
 
+// What the runtime serves, and whether a host has registered it.
+struct Registry {
+    const ServedPackage* package = nullptr;
+    bool registeredByHost = false;
+};
+Registry Served;
+
+const FunctionEntry* Functions() { return Served.package ? Served.package->Functions : nullptr; }
+const FunctionEntry* Companions() { return Served.package ? Served.package->Companions : nullptr; }
+
 }  // namespace
+
+void ServePackage(const ServedPackage* package) { Served.package = package; }
 
 // ---------------------------------------------------------------------------
 // Package state, start-up and shutdown
 
 int StartCalder(const PackageState* settings) {
-    State = nullptr;
+    CalderState = nullptr;
     PackageState* fresh = new (std::nothrow) PackageState{};
     if (!fresh) {
         fputs("Unable to allocate memory for Global Data\n", stderr);
         return 1;
     }
-    State = fresh;
+    CalderState = fresh;
     if (settings) {
-        *State = *settings;
-        State->TraceStream = nullptr;  // the settings never carry an open stream
-        State->TraceFileName[MaxTraceFileName] = '\0';
-        char name[sizeof State->TraceFileName];
-        memcpy(name, State->TraceFileName, sizeof name);
+        *CalderState = *settings;
+        CalderState->TraceStream = nullptr;  // the settings never carry an open stream
+        CalderState->TraceFileName[MaxTraceFileName] = '\0';
+        char name[sizeof CalderState->TraceFileName];
+        memcpy(name, CalderState->TraceFileName, sizeof name);
         RxSetTraceFile(name);
     } else {
         RxSetTraceFile("stderr");
     }
-    State->ValidityMark = Mark;
-    if (const char* debug = getenv("MOLVEN_DEBUG")) State->RunFlags |= LeadingInteger(debug);
-    return InitialisePackage();
+    CalderState->ValidityMark = Mark;
+    if (const char* debug = getenv("MOLVEN_DEBUG")) CalderState->RunFlags |= LeadingInteger(debug);
+    return Served.package && Served.package->Initialise ? Served.package->Initialise() : 0;
 }
 
 int TermCalder() {
     CallPrologue("TermCalder", 0, nullptr);
-    if (int rc = ShutdownPackage()) return CallEpilogue("TermCalder", rc);
+    int rc = Served.package && Served.package->Shutdown ? Served.package->Shutdown() : 0;
+    if (rc) return CallEpilogue("TermCalder", rc);
     CloseTraceFile();
-    delete State;
-    State = nullptr;
+    delete CalderState;
+    CalderState = nullptr;
     return CallEpilogue("TermCalder", 0);
 }
 
@@ -148,8 +159,8 @@ int RxSetTraceFile(const char* name) {
     TraceRoutine("RxSetTraceFile", "%s", name);
     if (strcmp(name, "stdin") == 0 || strcmp(name, "stderr") == 0) {
         CloseTraceFile();
-        State->TraceStream = name[3] == 'i' ? stdin : stderr;
-        CopyName(State->TraceFileName, sizeof State->TraceFileName, name);
+        CalderState->TraceStream = name[3] == 'i' ? stdin : stderr;
+        CopyName(CalderState->TraceFileName, sizeof CalderState->TraceFileName, name);
         return 0;
     }
     FILE* file = nullptr;
@@ -161,28 +172,28 @@ int RxSetTraceFile(const char* name) {
         fprintf(stderr, "ERROR: Could not open trace file: %s for writing\n", name);
         return 1;
     }
-    State->TraceStream = file;
-    CopyName(State->TraceFileName, sizeof State->TraceFileName, name);
+    CalderState->TraceStream = file;
+    CopyName(CalderState->TraceFileName, sizeof CalderState->TraceFileName, name);
     return 0;
 }
 
 const char* RxGetTraceFile() {
     TraceRoutine("RxGetTraceFile", nullptr);
-    return State->TraceFileName;
+    return CalderState->TraceFileName;
 }
 
 void RxSetRunFlags(int32_t flags) {
     TraceRoutine("RxSetRunFlags", "%d", flags);
-    if (State->PendingFunction) {  // the running call's exit line may now be traced
-        CopyName(State->CurrentFunction, sizeof State->CurrentFunction, State->PendingFunction);
-        State->PendingFunction = nullptr;
+    if (CalderState->PendingFunction) {  // the running call's exit line may now be traced
+        CopyName(CalderState->CurrentFunction, sizeof CalderState->CurrentFunction, CalderState->PendingFunction);
+        CalderState->PendingFunction = nullptr;
     }
-    State->RunFlags = flags;
+    CalderState->RunFlags = flags;
 }
 
 int32_t RxGetRunFlags() {
     TraceRoutine("RxGetRunFlags", nullptr);
-    return State->RunFlags;
+    return CalderState->RunFlags;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,18 +201,19 @@ int32_t RxGetRunFlags() {
 
 namespace {
 
-// Set once a host has registered the whole table; a library's GdLoadFuncs
-// then has nothing to do.
-bool HostRegistered = false;
+bool Registered(APIRET rc) { return rc == RXFUNC_OK || rc == RXFUNC_DEFINED || rc == RXFUNC_NOTREG; }
 
+// The table's rows with trace lines, then the companions' without.
 int Register(const char* routine, bool loadedOnly) {
-    for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row) {
+    for (const FunctionEntry* row = Functions(); row && row->DisplayName; ++row) {
         if (loadedOnly && !row->LoadFlag) continue;
         APIRET rc = RexxRegisterFunctionExe(row->ExternalName, row->Handler);
         TraceRoutine(routine, "%s-%d: Registered (EXE) %s with rc = %d\n", __FILE__, __LINE__,
                      row->ExternalName, int(rc));
-        if (rc != RXFUNC_OK && rc != RXFUNC_DEFINED && rc != RXFUNC_NOTREG) return 1;
+        if (!Registered(rc)) return 1;
     }
+    for (const FunctionEntry* row = Companions(); row && row->DisplayName; ++row)
+        if (!Registered(RexxRegisterFunctionExe(row->ExternalName, row->Handler))) return 1;
     return 0;
 }
 
@@ -209,21 +221,23 @@ int Register(const char* routine, bool loadedOnly) {
 
 int RegisterRxFunctions() {
     TraceRoutine("RegisterRxFunctions", nullptr);
-    HostRegistered = true;
+    Served.registeredByHost = true;
     return Register("RegisterRxFunctions", false);
 }
 
 int LoadRxFunctions() {
     TraceRoutine("LoadRxFunctions", nullptr);
-    return HostRegistered ? 0 : Register("LoadRxFunctions", true);
+    return Served.registeredByHost ? 0 : Register("LoadRxFunctions", true);
 }
 
 int DeregisterRxFunctions(int report) {
     TraceRoutine("DeregisterRxFunctions", nullptr);
-    for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row) {
+    for (const FunctionEntry* row = Functions(); row && row->DisplayName; ++row) {
         APIRET rc = RexxDeregisterFunction(row->ExternalName);
         if (report) fprintf(stderr, "Deregistering...%s - %d\n", row->ExternalName, int(rc));
     }
+    for (const FunctionEntry* row = Companions(); row && row->DisplayName; ++row)
+        RexxDeregisterFunction(row->ExternalName);
     return 0;
 }
 
@@ -234,9 +248,9 @@ int DeregisterRxFunctions(int report) {
 void TraceCall(const char* name, unsigned long count, const RXSTRING* args) {
     if (!Valid()) {
         StartCalder(nullptr);
-        if (!State) return;
+        if (!CalderState) return;
     }
-    if (State->RunFlags & CallTraceFlag) {
+    if (CalderState->RunFlags & CallTraceFlag) {
         FILE* out = Trace();
         fprintf(out, "++\n++ Call %s%s\n", name, count == 0 ? "()" : "");
         for (unsigned long i = 0; i < count; ++i) {
@@ -245,15 +259,15 @@ void TraceCall(const char* name, unsigned long count, const RXSTRING* args) {
             fprintf(out, "++ %3ld: \"%s\"\n", long(i + 1), shown);
         }
         fflush(out);
-        CopyName(State->CurrentFunction, sizeof State->CurrentFunction, name);
-        State->PendingFunction = nullptr;
+        CopyName(CalderState->CurrentFunction, sizeof CalderState->CurrentFunction, name);
+        CalderState->PendingFunction = nullptr;
         return;
     }
-    State->PendingFunction = name;
+    CalderState->PendingFunction = name;
 }
 
 int32_t CallEpilogue(const char* name, int32_t status) {
-    if (Valid() && (State->RunFlags & CallTraceFlag)) {
+    if (Valid() && (CalderState->RunFlags & CallTraceFlag)) {
         fprintf(Trace(), "++\n++ Exiting %s() with %ld\n", name, long(status));
         fflush(Trace());
     }
@@ -261,7 +275,7 @@ int32_t CallEpilogue(const char* name, int32_t status) {
 }
 
 void TraceRoutine(const char* name, const char* format, ...) {
-    if (!Valid() || !(State->RunFlags & RoutineTraceFlag)) return;
+    if (!Valid() || !(CalderState->RunFlags & RoutineTraceFlag)) return;
     va_list values;
     va_start(values, format);
     WriteHead(">>>> Call ", name, format, values);
@@ -282,12 +296,14 @@ int ReportArgCount(const char* name, int32_t count, int32_t minimum, int32_t max
                       minimum);
         return 1;
     }
-    if (maximum != 0 && count > maximum) {
-        ReportRoutine(name, "*ERROR* Too many parameters in call to \"%s\". Maximum %d\n", name,
-                      maximum);
-        return 1;
-    }
+    if (maximum != 0 && count > maximum) return ReportTooMany(name, maximum);
     return 0;
+}
+
+int ReportTooMany(const char* name, int32_t maximum) {
+    ReportRoutine(name, "*ERROR* Too many parameters in call to \"%s\". Maximum %d\n", name,
+                  maximum);
+    return 1;
 }
 
 char* CopyCounted(char* buffer, int32_t size, const char* source, unsigned long length) {
@@ -306,7 +322,7 @@ int SetRexxVariable(const char* name, int32_t nameLength, const char* value,
                     int32_t valueLength) {
     TraceRoutine("SetRexxVariable", "%.*s,%d,%.*s,%d", int(nameLength), name, nameLength,
                  int(valueLength), value, valueLength);
-    if (State && (State->RunFlags & VariableTraceFlag)) {
+    if (CalderState && (CalderState->RunFlags & VariableTraceFlag)) {
         char shownName[50], shownValue[50];
         CopyCounted(shownName, sizeof shownName, name, nameLength);
         CopyCounted(shownValue, sizeof shownValue, value, valueLength);
@@ -326,7 +342,7 @@ int SetRexxVariable(const char* name, int32_t nameLength, const char* value,
 
 RXSTRING* GetRexxVariable(const char* baseName, RXSTRING* result, int32_t index) {
     TraceRoutine("GetRexxVariable", "%s,%x,%d", baseName, Low32(result), index);
-    static SHVBLOCK request;
+    SHVBLOCK request;
     if (!Fetch(request, ComposeName(baseName, index))) return nullptr;
     size_t length = request.shvvalue.strlength;
     char* copy = static_cast<char*>(malloc(length + 1));
@@ -342,7 +358,7 @@ RXSTRING* GetRexxVariable(const char* baseName, RXSTRING* result, int32_t index)
 
 int32_t* GetRexxVariableNumber(const char* baseName, int32_t* result, int32_t index) {
     TraceRoutine("GetRexxVariableNumber", "%s,%x,%d", baseName, Low32(result), index);
-    static SHVBLOCK request;
+    SHVBLOCK request;
     if (!Fetch(request, ComposeName(baseName, index))) return nullptr;
     int rc = ParseUnsigned(&request.shvvalue, result);
     RexxFreeMemory(request.shvvalue.strptr);
@@ -419,6 +435,7 @@ int RxReturnStringAndFree(RXSTRING* result, char* text, int32_t release) {
     TraceRoutine("RxReturnStringAndFree", "%x,%s Free: %d", Low32(result), text, release);
     if (!StoreResult(result, text, length)) {
         fprintf(stderr, "Unable to allocate %d bytes for return string \"%s\"\n", int(length), text);
+        if (release) free(text);
         return 1;
     }
     WriteExitLine(text);

@@ -23,7 +23,7 @@ constexpr const char* PackageName = "korvid";
 constexpr const char* PackageVersion = "1.0.0";
 constexpr const char* PackageDate = "20 Sep 2000";
 
-// Interpreter's default result buffer size.
+// The size of the result buffer that the interpreter offers a function.
 constexpr unsigned long DefaultResultSize = 256;
 
 struct PackageState {
@@ -47,10 +47,15 @@ struct FunctionEntry {
     int LoadFlag;
 };
 
-// Provided by the package that the runtime serves.
-extern const FunctionEntry* const FunctionTable;
-int InitialisePackage();
-int ShutdownPackage();
+// What the runtime serves, handed to it by a host or a library before
+// anything else: the package's tables and its start-up and shutdown hooks.
+struct ServedPackage {
+    const FunctionEntry* Functions;   // registered with trace lines, dropped with reports
+    const FunctionEntry* Companions;  // registered and dropped after them, silently
+    int (*Initialise)();              // called by StartCalder
+    int (*Shutdown)();                // called by TermCalder
+};
+void ServePackage(const ServedPackage* package);
 
 // Package state, start-up and shutdown.
 int StartCalder(const PackageState* settings);
@@ -65,7 +70,8 @@ inline PackageState* CurrentState() { return CalderState; }
 
 // Function registry. A host registers the whole table before it runs a
 // program; a library loaded into a plain interpreter registers the rows
-// with a load flag when the program calls its loading function.
+// with a load flag when the program calls its loading function. The
+// companion table follows the table, silently, in each.
 int RegisterRxFunctions();
 int LoadRxFunctions();
 int DeregisterRxFunctions(int report);
@@ -87,6 +93,9 @@ void TraceRoutine(const char* name, const char* format, ...)
 void ReportRoutine(const char* name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 int ReportArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum);
+// The report of too many arguments for a function that takes at most
+// maximum, also 0 (which CheckArgCount reads as no limit); returns 1.
+int ReportTooMany(const char* name, int32_t maximum);
 // Inline: nearly every call has the right count, and every call checks it.
 inline int CheckArgCount(const char* name, int32_t count, int32_t minimum, int32_t maximum) {
     if (count >= minimum && (maximum == 0 || count <= maximum)) return 0;

@@ -15,6 +15,7 @@
 // GdImageGd, GdImageGd2, GdImageWBMP), each of which must accept it.
 #include "calder.h"
 #include "images.h"
+#include "table.h"
 
 #include <unistd.h>
 
@@ -33,10 +34,9 @@ namespace {
 
 std::string FileName, OutName;
 
-const FunctionEntry& Row(const char* name) {
-    for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row)
-        if (strcmp(row->DisplayName, name) == 0) return *row;
-    fprintf(stderr, "no function %s in the table\n", name);
+const Row& Function(const char* name) {
+    if (const Row* row = FindFunction(name)) return *row;
+    fprintf(stderr, "no function %s in the list\n", name);
     abort();
 }
 
@@ -46,15 +46,15 @@ struct Answer {
 };
 
 // Calls a function as the interpreter does, with a 256-character buffer.
-Answer Call(const char* name, const std::vector<std::string>& words) {
-    const FunctionEntry& row = Row(name);
+Answer Invoke(const char* name, const std::vector<std::string>& words) {
+    const Row& row = Function(name);
     std::vector<RXSTRING> args;
     for (const std::string& word : words)
         args.push_back({ULONG(word.size()), const_cast<char*>(word.data())});
     char buffer[DefaultResultSize];
     RXSTRING result{sizeof buffer, buffer};
-    APIRET status = row.Handler(row.ExternalName, ULONG(args.size()), args.data(), "SESSION",
-                                &result);
+    APIRET status = Handler(row)(row.external.text, ULONG(args.size()), args.data(), "SESSION",
+                                 &result);
     Answer answer{status, {}};
     if (status == 0) {
         if (!result.strptr) {
@@ -76,6 +76,7 @@ void Expect(bool condition, const char* what, const std::string& detail) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ServePackage(KorvidPackage());
     const char* dir = getenv("TMPDIR");
     std::string name = std::string(dir && *dir ? dir : "/tmp") + "/korvid-fuzz-XXXXXX";
     int fd = mkstemp(name.data());
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         abort();
     }
 
-    Answer read = Call(KORVID_READER, words);
+    Answer read = Invoke(KORVID_READER, words);
     Expect(read.status == 0, "the reader rejected the call", KORVID_READER);
     if (read.text.empty()) {
         Expect(images::Count() == 0, "no image given, but one left in the table", KORVID_READER);
@@ -116,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Expect(read.text.find_first_not_of("0123456789") == std::string::npos,
            "the result is no handle", read.text);
 
-    Answer width = Call("GdImageGetWidth", {read.text});
-    Answer height = Call("GdImageGetHeight", {read.text});
-    Answer colours = Call("GdImageColorsTotal", {read.text});
+    Answer width = Invoke("GdImageGetWidth", {read.text});
+    Answer height = Invoke("GdImageGetHeight", {read.text});
+    Answer colours = Invoke("GdImageColorsTotal", {read.text});
     Expect(width.status == 0 && height.status == 0 && colours.status == 0,
            "a query of the new image was rejected", read.text);
     Expect(atoi(width.text.c_str()) > 0 && atoi(height.text.c_str()) > 0, "an empty image",
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A pixel in each corner reads back as a palette index.
     int w = atoi(width.text.c_str()), h = atoi(height.text.c_str());
     for (int corner = 0; corner < 4; ++corner) {
-        Answer pixel = Call("GdImageGetPixel", {read.text, std::to_string(corner & 1 ? w - 1 : 0),
+        Answer pixel = Invoke("GdImageGetPixel", {read.text, std::to_string(corner & 1 ? w - 1 : 0),
                                                 std::to_string(corner & 2 ? h - 1 : 0)});
         int index = atoi(pixel.text.c_str());
         Expect(pixel.status == 0 && index >= 0 && index <= 255, "a pixel is no palette index",
@@ -145,12 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (int64_t(w) * h > 1000000) break;
         std::vector<std::string> args{read.text, OutName};
         args.insert(args.end(), writer.begin() + 1, writer.end());
-        Answer written = Call(writer[0].c_str(), args);
+        Answer written = Invoke(writer[0].c_str(), args);
         Expect(written.status == 0 && written.text.empty(), "a writer failed", writer[0]);
     }
 #endif
 
-    Answer destroyed = Call("GdImageDestroy", {read.text});
+    Answer destroyed = Invoke("GdImageDestroy", {read.text});
     Expect(destroyed.status == 0 && destroyed.text.empty(), "GdImageDestroy failed", read.text);
     Expect(images::Count() == 0, "an image left in the table", read.text);
     return 0;

@@ -2,8 +2,9 @@
 """Generates REXX programs that call every function of korvid's table with
 hostile arguments.
 
-The function names and their argument counts are read from
-package/table.cpp, so that a function added there is called too. Each
+The functions, their argument counts and the kind of each argument come
+from korvid-functions (built with korvid), which prints the package's list
+of functions: a function added to the list is called too. Each
 program is reproducible from (seed, number): the same pair gives the same
 text. A program
 
@@ -27,10 +28,12 @@ a faulty call.
 """
 
 import argparse
+import json
 import os
 import random
 import re
 import struct
+import subprocess
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,111 +42,45 @@ DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 
 # ---------------------------------------------------------------------------
-# The function table
+# The list of functions
 
-def read_table(path=None):
-    """[(display name, minimum, maximum)] in table order; maximum 0: no limit."""
-    path = path or os.path.join(ROOT, "package", "table.cpp")
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    rows = []
-    for m in re.finditer(r'Exactly\(\s*"(\w+)",\s*"\w+",\s*(\d+)\s*,', text):
-        rows.append((m.start(), m.group(1), int(m.group(2)), int(m.group(2))))
-    for m in re.finditer(r'\{\s*"(\w+)",\s*"\w+",\s*(\d+),\s*(\d+),\s*(?:true|false)', text):
-        rows.append((m.start(), m.group(1), int(m.group(2)), int(m.group(3))))
-    rows.sort()
-    # Every row of the table names its function twice, display name then
-    # external name: a row in a form the patterns above do not know would
-    # leave that function out of every program.
-    named = re.findall(r'"(Gd\w+)",\s*"(GD\w+)"', text)
-    found = {name for _, name, _, _ in rows}
-    missing = [display for display, _ in named if display not in found]
-    if not rows or missing:
-        raise SystemExit(f"{path}: cannot read the row of {', '.join(missing) or 'any function'}")
-    return [(name, lo, hi) for _, name, lo, hi in rows]
+def find_lister():
+    for build in ("build", "build-asan"):
+        path = os.path.join(ROOT, build, "korvid-functions")
+        if os.path.exists(path):
+            return path
+    raise SystemExit("no korvid-functions found; give one with --list")
 
 
 # What each argument is, so that most calls get past the first argument and
-# reach gd. A function missing here (a new one) gets arguments of kind "any".
-SIGNATURES = {
-    "GdDropFuncs": ["unload"],
-    "GdFontGetHeight": ["font"],
-    "GdFontGetWidth": ["font"],
-    "GdImageArc": ["img", "coord", "coord", "size", "size", "angle", "angle", "colour"],
-    "GdImageBlue": ["img", "index"],
-    "GdImageBoundsSafe": ["img", "coord", "coord"],
-    "GdImageChar": ["img", "font", "coord", "coord", "char", "colour"],
-    "GdImageCharUp": ["img", "font", "coord", "coord", "char", "colour"],
-    "GdImageColorAllocate": ["img", "comp", "comp", "comp"],
-    "GdImageColorClosest": ["img", "comp", "comp", "comp"],
-    "GdImageColorDeallocate": ["img", "index"],
-    "GdImageColorExact": ["img", "comp", "comp", "comp"],
-    "GdImageColorResolve": ["img", "comp", "comp", "comp"],
-    "GdImageColorsTotal": ["img"],
-    "GdImageColorTransparent": ["img", "index"],
-    "GdImageCompare": ["img", "img"],
-    "GdImageCopy": ["img", "img", "coord", "coord", "coord", "coord", "size", "size"],
-    "GdImageCopyMerge": ["img", "img", "coord", "coord", "coord", "coord", "size", "size", "pct"],
-    "GdImageCopyMergeGray": ["img", "img", "coord", "coord", "coord", "coord", "size", "size",
-                             "pct"],
-    "GdImageCopyResized": ["img", "img", "coord", "coord", "coord", "coord", "size", "size",
-                           "size", "size"],
-    "GdImageCreate": ["dim", "dim"],
-    "GdImageCreateFromGd": ["rfile:gd"],
-    "GdImageCreateFromGd2": ["rfile:gd2"],
-    "GdImageCreateFromGd2Part": ["rfile:gd2", "coord", "coord", "dim", "dim"],
-    "GdImageCreateFromJpeg": ["rfile:jpg"],
-    "GdImageCreateFromPng": ["rfile:png"],
-    "GdImageCreateFromWBMP": ["rfile:wbmp"],
-    "GdImageCreateFromXbm": ["rfile:xbm"],
-    "GdImageDestroy": ["victim"],
-    "GdImageDifferent": ["flags"],
-    "GdImageDifferentNumberColors": ["flags"],
-    "GdImageDifferentColors": ["flags"],
-    "GdImageDifferentHeight": ["flags"],
-    "GdImageDifferentWidth": ["flags"],
-    "GdImageDifferentTransparent": ["flags"],
-    "GdImageDifferentBackground": ["flags"],
-    "GdImageDifferentInterlace": ["flags"],
-    "GdImageFill": ["img", "coord", "coord", "colour"],
-    "GdImageFilledPolygon": ["img", "xstem", "ystem", "colour"],
-    "GdImageFilledRectangle": ["img", "coord", "coord", "coord", "coord", "colour"],
-    "GdImageFillToBorder": ["img", "coord", "coord", "index", "colour"],
-    "GdImageGd": ["img", "wfile:gd"],
-    "GdImageGd2": ["img", "wfile:gd2", "chunk", "gd2fmt"],
-    "GdImageGetHeight": ["img"],
-    "GdImageGetInterlaced": ["img"],
-    "GdImageGetPixel": ["img", "coord", "coord"],
-    "GdImageGetTransparent": ["img"],
-    "GdImageGetWidth": ["img"],
-    "GdImageGreen": ["img", "index"],
-    "GdImageInterlace": ["img", "interlace"],
-    "GdImageJpeg": ["img", "wfile:jpg", "quality"],
-    "GdImageLine": ["img", "coord", "coord", "coord", "coord", "colour"],
-    "GdImagePaletteCopy": ["img", "img"],
-    "GdImagePng": ["img", "wfile:png"],
-    "GdImagePolygon": ["img", "xstem", "ystem", "colour"],
-    "GdImageRectangle": ["img", "coord", "coord", "coord", "coord", "colour"],
-    "GdImageRed": ["img", "index"],
-    "GdImageSetBrush": ["img", "img"],
-    "GdImageSetPixel": ["img", "coord", "coord", "colour"],
-    "GdImageSetStyle": ["img", "colstem"],
-    "GdImageSetTile": ["img", "img"],
-    "GdImageString": ["img", "font", "coord", "coord", "text", "colour"],
-    "GdImageString16": ["img", "font", "coord", "coord", "stem16", "colour"],
-    "GdImageStringTTF": ["ttfimg", "ttfstem", "colour", "fontfile", "real", "real", "coord",
-                         "coord", "ttftext"],
-    "GdImageStringUp": ["img", "font", "coord", "coord", "text", "colour"],
-    "GdImageStringUp16": ["img", "font", "coord", "coord", "stem16", "colour"],
-    "GdImageWBMP": ["img", "wfile:wbmp", "index"],
-    "GdLoadFuncs": ["any"],
-    "GdVariable": ["varname", "varvalue"],
-}
+# reach gd: the kinds that the list gives (an argument of a kind unknown
+# here gets values of kind "any"), and the functions whose result is a new
+# image (each call gets a fresh slot h.N). Both filled by read_table.
+SIGNATURES = {}
+CREATORS = set()
 
-# Functions whose result is a new image: each call gets a fresh slot h.N.
-CREATORS = {"GdImageCreate", "GdImageCreateFromGd", "GdImageCreateFromGd2",
-            "GdImageCreateFromGd2Part", "GdImageCreateFromJpeg", "GdImageCreateFromPng",
-            "GdImageCreateFromWBMP", "GdImageCreateFromXbm"}
+
+def read_table(lister=None):
+    """[(name, minimum, maximum)] of both tables in order; maximum 0: no limit.
+
+    The rows come from korvid-functions, which prints the package's list of
+    functions; it also gives each argument's kind and each result's."""
+    lister = lister or find_lister()
+    out = subprocess.run([lister], stdout=subprocess.PIPE, check=True, text=True).stdout
+    rows = []
+    for line in out.splitlines():
+        row = json.loads(line)
+        name = row["name"]
+        SIGNATURES[name] = [a["kind"] for a in row["arguments"] if a["name"] != "..."]
+        if row["result"] == "image":
+            CREATORS.add(name)
+        maximum = 0 if row["unlimited"] else row["maximum"]
+        rows.append((name, row["minimum"], maximum))
+    if not rows:
+        raise SystemExit(f"{lister} lists no function")
+    return rows
+
+
 # Called once, after every image is destroyed: later calls would find no function.
 LAST = {"GdDropFuncs"}
 
@@ -325,7 +262,7 @@ class Program:
                           "'%s%n%d'", "copies('%n', 100)", "'é'"])
 
     def value(self, kind):
-        if kind == "img":
+        if kind == "image":
             return self.handle()
         if kind == "victim":  # spares the base images h.1 to h.3 most of the time
             if self.slots > 3 and self.chance(0.9):
@@ -342,10 +279,10 @@ class Program:
         if kind == "index":
             return self.number(lambda: self.pick([0, 1, 2, 3, 5, 254, 255, 256, 1000,
                                                    self.rng.randint(0, 10)]))
-        if kind == "comp":
+        if kind == "component":
             return self.number(lambda: self.pick([0, 1, 127, 128, 255, 256, 300, 65535,
                                                    self.rng.randint(0, 255)]))
-        if kind == "pct":
+        if kind == "percent":
             return self.number(lambda: self.pick([0, 1, 50, 99, 100, 101, 150, 1000]))
         if kind == "flags":
             return self.number(lambda: self.pick([0, 1, 2, 4, 8, 16, 32, 64, 128, 255, 256,
@@ -354,7 +291,7 @@ class Program:
             return self.number(lambda: self.pick([0, 1, 5, 255]))
         if kind == "chunk":
             return self.number(lambda: self.pick([0, 1, 16, 31, 32, 64, 128, 129, 256, 4096]))
-        if kind == "gd2fmt":
+        if kind == "gd2format":
             return lit(self.pick(GD2FMT_WORDS)) if self.chance(0.9) else self.hostile_number()
         if kind == "quality":
             return self.pick(["'75'", "'-1'", "'+80'", "'0'", "'100'", "'101'", "'-2147483648'",
@@ -367,13 +304,13 @@ class Program:
                               "' '", "'é'"])
         if kind == "text":
             return self.text()
-        if kind.startswith("rfile:"):
-            return self.read_file(kind[6:])
-        if kind.startswith("wfile:"):
+        if kind.startswith("read-"):
+            return self.read_file(kind[5:])
+        if kind.startswith("write-"):
             return self.write_file(kind[6:])
-        if kind == "ttfimg":
+        if kind == "ttfimage":
             return self.pick(["''", None, "'0'"]) if self.chance(0.3) else self.handle()
-        if kind == "ttfstem":
+        if kind == "boxstem":
             return self.pick(["'BOX.'", "'box.'", "'BOX.'", "'BOX'", "''", None, "'.'",
                               "'1.'", "'A B.'", "'BOX..'", "copies('B', 300)||'.'",
                               "'BOX.'||'00'x", "'BOX.X.'", "'Box.'"])
@@ -397,7 +334,7 @@ class Program:
                               "'stderr'", "'stdin'", "'trace.txt'", "'nodir/trace.txt'",
                               "copies('t', 300)", "copies('t', 258)", "copies('t', 259)",
                               "'4294967295'", "'2147483648'"])
-        if kind in ("xstem", "ystem", "colstem", "stem16"):
+        if kind in ("xstem", "ystem", "colourstem", "stem16"):
             raise AssertionError("stems are set up by stem_call")
         return self.any_value()
 
@@ -531,7 +468,7 @@ class Program:
                     stems["points"] = self.point_stems()
                     setup += stems["points"][0]
                 args.append(stems["points"][1][0 if kind == "xstem" else 1])
-            elif kind == "colstem":
+            elif kind == "colourstem":
                 lines, stem = self.colour_stem()
                 setup += lines
                 args.append(stem)
@@ -721,26 +658,26 @@ class Program:
             if name in LAST or name in CREATORS:
                 continue
             kinds = SIGNATURES.get(name, [])
-            if "img" not in kinds:
+            if "image" not in kinds:
                 continue
-            args = [f"h.{victim}" if k in ("img", "victim") and self.chance(0.7) else
-                    (f"h.{self.target()}" if k == "img" else None) for k in kinds]
+            args = [f"h.{victim}" if k in ("image", "victim") and self.chance(0.7) else
+                    (f"h.{self.target()}" if k == "image" else None) for k in kinds]
             args = [a if a is not None else self.value_plain(k) for a, k in zip(args, kinds)]
             self.step(f"{name}(" + ", ".join(args) + ")")
         self.step(f"GdImageDestroy(h.{victim})")
 
     def value_plain(self, kind):
         plain = {"coord": "5", "angle": "90", "size": "10", "dim": "8", "colour": "1",
-                 "index": "1", "comp": "10", "pct": "50", "font": "'GDFONTSMALL'",
+                 "index": "1", "component": "10", "percent": "50", "font": "'GDFONTSMALL'",
                  "char": "'A'", "text": "'x'", "interlace": "1", "chunk": "0",
-                 "gd2fmt": "'GD2RAW'", "quality": "75"}
+                 "gd2format": "'GD2RAW'", "quality": "75"}
         if kind in plain:
             return plain[kind]
-        if kind.startswith("wfile:"):
+        if kind.startswith("write-"):
             return lit(self.fresh("d") + "." + kind[6:])
         if kind in ("xstem", "ystem"):
             return "'QX.'" if kind == "xstem" else "'QY.'"
-        if kind == "colstem":
+        if kind == "colourstem":
             return "'S.'"
         if kind == "stem16":
             return "'T.'"
@@ -988,12 +925,13 @@ def main():
     parser.add_argument("--number", type=int, default=0, help="program number within the seed")
     parser.add_argument("--calls", type=int, default=150,
                         help="calls besides one of every function (default 150 in all)")
-    parser.add_argument("--table", help="the function table (default package/table.cpp)")
+    parser.add_argument("--list", help="korvid-functions, which prints the list of functions "
+                        "(default build/korvid-functions)")
     parser.add_argument("--font", default=DEFAULT_FONT, help="a TrueType font file")
     parser.add_argument("--avoid", help="leave out inputs of known faults: "
                         + ", ".join(sorted(AVOIDABLE)))
     args = parser.parse_args()
-    print(generate(args.seed, args.number, read_table(args.table), args.font, args.calls,
+    print(generate(args.seed, args.number, read_table(args.list), args.font, args.calls,
                    avoid_list(args.avoid)))
 
 

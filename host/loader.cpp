@@ -1,5 +1,6 @@
 // korvid: runs one REXX program with every function of the package registered.
 #include "calder.h"
+#include "table.h"
 
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ int ExitStatus(long started, short returnCode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ServePackage(KorvidPackage());
     PackageState settings{};
     strcpy(settings.TraceFileName, "stderr");
     bool fromInput = false;

@@ -1,6 +1,8 @@
 #include "call.h"
 
 #include "images.h"
+#include "keywords.h"
+#include "table.h"
 
 #include <gdfontg.h>
 #include <gdfontl.h>
@@ -17,48 +19,18 @@
 
 namespace {
 
-template <typename Value>
-struct Keyword {
-    const char* word;
-    Value value;
-};
-
-// First keyword, in table order, of which the argument is a leading part.
-// Programs repeat their keywords, so the last argument that matched is
-// remembered with its row (per table).
-template <typename Value, size_t N>
-const Keyword<Value>* Match(const Keyword<Value> (&table)[N], const RXSTRING& argument) {
-    int32_t length = argument.strptr ? int32_t(argument.strlength) : 0;
-    if (length < 0) return nullptr;  // longer than any keyword
-    static char lastText[24];
-    static int32_t lastLength = -1;
-    static const Keyword<Value>* lastRow = nullptr;
-    if (length == lastLength && (length == 0 || memcmp(argument.strptr, lastText, size_t(length)) == 0))
-        return lastRow;
-    for (const Keyword<Value>& row : table) {
-        if (CompareNoCase(argument.strptr, row.word, length) != 0) continue;
-        if (size_t(length) <= sizeof lastText) {
-            if (length) memcpy(lastText, argument.strptr, size_t(length));
-            lastLength = length;
-            lastRow = &row;
-        }
-        return &row;
-    }
-    return nullptr;
-}
-
-const Keyword<int> Colours[] = {
+const Keywords<int> Colours = {
     {"GDSTYLED", gdStyled},   {"GDBRUSHED", gdBrushed},         {"GDBSTYLEDBRUSH", gdStyledBrushed},
     {"GDTILED", gdTiled},     {"GDTRANSPARENT", gdTransparent},
 };
 
-const Keyword<gdFontPtr (*)()> Fonts[] = {
+const Keywords<gdFontPtr (*)()> Fonts = {
     {"GDFONTLARGE", gdFontGetLarge},           {"GDFONTTINY", gdFontGetTiny},
     {"GDFONTSMALL", gdFontGetSmall},           {"GDFONTMEDIUMBOLD", gdFontGetMediumBold},
     {"GDFONTGIANT", gdFontGetGiant},
 };
 
-const Keyword<int> Gd2Formats[] = {{"GD2RAW", GD2_FMT_RAW}, {"GD2COMPRESSED", GD2_FMT_COMPRESSED}};
+const Keywords<int> Gd2Formats = {{"GD2RAW", GD2_FMT_RAW}, {"GD2COMPRESSED", GD2_FMT_COMPRESSED}};
 
 // A stem name as the program wrote it, for composing element names.
 std::string StemName(const RXSTRING& argument) {
@@ -81,21 +53,81 @@ int ParseColour(const RXSTRING& argument) {
     // Every keyword begins with G, so an argument that begins with a digit
     // is an index (or nothing), and most colour arguments are indexes.
     bool digit = argument.strptr && argument.strlength && unsigned(argument.strptr[0] - '0') <= 9;
-    if (const Keyword<int>* keyword = digit ? nullptr : Match(Colours, argument))
+    if (const Keyword<int>* keyword = digit ? nullptr : Colours.match(argument))
         return keyword->value;
     int32_t index = 0;
     return ParseUnsigned(&argument, &index) == 0 ? index : 0;
 }
 
 gdFontPtr ParseFont(const RXSTRING& argument) {
-    const Keyword<gdFontPtr (*)()>* keyword = Match(Fonts, argument);
+    const Keyword<gdFontPtr (*)()>* keyword = Fonts.match(argument);
     return keyword ? keyword->value() : nullptr;
 }
 
 int ParseGd2Format(const RXSTRING& argument) {
-    if (const Keyword<int>* keyword = Match(Gd2Formats, argument)) return keyword->value;
+    if (const Keyword<int>* keyword = Gd2Formats.match(argument)) return keyword->value;
     int32_t format = 0;
     return ParseUnsigned(&argument, &format) == 0 ? format : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The error reporter
+
+namespace {
+
+// KORVID_EXPLAIN, read at every rejection, so that a program can set it
+// for a stretch.
+bool Explaining() {
+    const char* setting = getenv("KORVID_EXPLAIN");
+    return setting && *setting && strcmp(setting, "0") != 0;
+}
+
+// An argument's value as a message shows it: up to its first NUL, at most
+// 60 characters.
+std::string Shown(const RXSTRING& argument) {
+    if (!argument.strptr) return {};
+    size_t length = strnlen(argument.strptr, argument.strlength);
+    return std::string(argument.strptr, length < 60 ? length : 60) + (length > 60 ? "..." : "");
+}
+
+bool Quiet(const Row& row) { return &row >= Gd18Functions().begin() && &row < Gd18Functions().end(); }
+
+}  // namespace
+
+Call::Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result)
+    : row_(row), count_(count), args_(args), result_(result) {}
+
+const char* Call::function() const { return row_.name; }
+
+void Call::report(int n, const std::string& reason, const char* message, bool always) {
+    if (failed_) return;
+    failed_ = true;
+    if (message) fprintf(stderr, "%s\n", message);
+    if (!(always && !message) && !Explaining()) return;
+    if (n <= 0 || unsigned(n) > count_) {
+        fprintf(stderr, "%s: %s\n", row_.name, reason.c_str());
+        return;
+    }
+    std::string name(signature::Nth(row_.signature, n).name);
+    fprintf(stderr, "%s: argument %d: %s \"%s\" %s\n", row_.name, n, name.c_str(),
+            omitted(n) ? "" : Shown(arg(n)).c_str(), reason.c_str());
+}
+
+void Call::fail(int n, const std::string& reason) { report(n, reason, nullptr, !Quiet(row_)); }
+void Call::refuse(int n, const std::string& reason) { report(n, reason, nullptr, true); }
+void Call::refuse(int n, const std::string& reason, const std::string& message) {
+    report(n, reason, message.c_str(), true);
+}
+
+int Miscounted(const Row& row, unsigned long count) {
+    if (Quiet(row) && !Explaining()) return 1;
+    const signature::Counts& counts = row.counts;
+    std::string takes = std::to_string(counts.minimum);
+    if (counts.unlimited) takes += " or more";
+    else if (counts.maximum != counts.minimum) takes += " to " + std::to_string(counts.maximum);
+    fprintf(stderr, "%s: %lu argument%s given; it takes %s\n", row.name, count,
+            count == 1 ? "" : "s", takes.c_str());
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -103,32 +135,23 @@ int ParseGd2Format(const RXSTRING& argument) {
 
 int Call::paletteIndex(int n) {
     int32_t index = number(n);
-    if (ok() && (index < 0 || index >= gdMaxColors)) {
-        fprintf(stderr, "%s: argument %d: palette index %s is outside 0 to %d\n", function_, n,
-                text(n).c_str(), gdMaxColors - 1);
-        fail();
-    }
+    if (ok() && (index < 0 || index >= gdMaxColors))
+        refuse(n, "is outside the palette's 0 to " + std::to_string(gdMaxColors - 1));
     return index;
 }
 
 int32_t Call::signedNumber(int n) {
     int32_t value = 0;
-    if (ok() && ParseSigned(&arg(n), &value) != 0) fail();
+    if (ok() && ParseSigned(&arg(n), &value) != 0) fail(n, "is not a number");
     return value;
 }
 
 gdImagePtr Call::image(int n, uint32_t* handle) {
     int32_t number = this->number(n);
     if (!ok()) return nullptr;
-    const RXSTRING& text = arg(n);
-    gdImagePtr im = PastHandles(text) ? nullptr : images::Find(number);
-    if (!im) {
-        fprintf(stderr, "%s: argument %d: no image has the handle \"%.*s\"\n", function_, n,
-                int(text.strlength < 60 ? text.strlength : 60), text.strptr ? text.strptr : "");
-        fail();
-    } else if (handle) {
-        *handle = uint32_t(number);
-    }
+    gdImagePtr im = PastHandles(arg(n)) ? nullptr : images::Find(uint32_t(number));
+    if (!im) refuse(n, "is the handle of no image");
+    else if (handle) *handle = uint32_t(number);
     return im;
 }
 
@@ -141,10 +164,7 @@ uint32_t Call::handle(int n) {
 gdFontPtr Call::font(int n) {
     if (!ok()) return nullptr;
     gdFontPtr font = ParseFont(arg(n));
-    if (!font) {
-        fprintf(stderr, "Invalid font name: %s\n", text(n).c_str());
-        fail();
-    }
+    if (!font) refuse(n, "is no font", "Invalid font name: " + text(n));
     return font;
 }
 
@@ -196,28 +216,31 @@ int Call::created(gdImagePtr image) { return RxReturnPointer(result_, images::Ad
 // ---------------------------------------------------------------------------
 // Stems
 
-bool Call::stemCount(const std::string& stem, int32_t* count) {
+bool Call::stemCount(int n, const std::string& stem, int32_t* count) {
     if (GetRexxVariableNumber(stem.c_str(), count, 0)) return true;
-    fprintf(stderr, "Stem: %s invalid\n", stem.c_str());
-    fail();
+    refuse(n, "is not a stem with a count in " + stem + "0", "Stem: " + stem + " invalid");
     return false;
 }
 
 // The array is grown as elements are read, so a huge count costs nothing
 // until its elements exist; only a size that cannot be represented fails here.
-bool Call::stemSize(int32_t count, size_t elementSize, size_t extra, const char* what) {
+bool Call::stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what) {
     if (count >= 0 && size_t(count) + extra <= SIZE_MAX / elementSize) return true;
-    fprintf(stderr, "Error allocating temporary memory for %d %s\n", count, what);
-    fail();
+    refuse(n, "counts too many elements",
+           "Error allocating temporary memory for " + std::to_string(count) + " " + what);
     return false;
 }
 
 namespace {
 
-bool ElementNumber(Call& c, const std::string& stem, int32_t index, int32_t* value) {
+std::string Element(const std::string& stem, int32_t index) {
+    return stem + std::to_string(index);
+}
+
+bool ElementNumber(Call& c, int n, const std::string& stem, int32_t index, int32_t* value) {
     if (GetRexxVariableNumber(stem.c_str(), value, index)) return true;
-    fprintf(stderr, "Variable: %s%d invalid\n", stem.c_str(), index);
-    c.fail();
+    c.refuse(n, "has no unsigned number in " + Element(stem, index),
+             "Variable: " + Element(stem, index) + " invalid");
     return false;
 }
 
@@ -228,17 +251,18 @@ std::vector<gdPoint> Call::points(int xStem, int yStem) {
     if (!ok()) return points;
     std::string xs = StemName(arg(xStem)), ys = StemName(arg(yStem));
     int32_t xCount = 0, yCount = 0;
-    if (!stemCount(xs, &xCount) || !stemCount(ys, &yCount)) return points;
+    if (!stemCount(xStem, xs, &xCount) || !stemCount(yStem, ys, &yCount)) return points;
     if (xCount != yCount) {
-        fprintf(stderr, "Value of %s0 (%d) and %s0 (%d) MUST be the same\n", xs.c_str(), xCount,
-                ys.c_str(), yCount);
-        fail();
+        std::string counts = "Value of " + xs + "0 (" + std::to_string(xCount) + ") and " + ys +
+                             "0 (" + std::to_string(yCount) + ") MUST be the same";
+        refuse(yStem, "counts another number of points than " + xs, counts);
         return points;
     }
-    if (!stemSize(xCount, sizeof(gdPoint), 0, "gdPoint structs")) return points;
+    if (!stemSize(xStem, xCount, sizeof(gdPoint), 0, "gdPoint structs")) return points;
     for (int32_t i = 1; i <= xCount; ++i) {
         gdPoint point{};
-        if (!ElementNumber(*this, xs, i, &point.x) || !ElementNumber(*this, ys, i, &point.y))
+        if (!ElementNumber(*this, xStem, xs, i, &point.x) ||
+            !ElementNumber(*this, yStem, ys, i, &point.y))
             return {};
         points.push_back(point);
     }
@@ -250,13 +274,12 @@ std::vector<int> Call::colours(int stem) {
     if (!ok()) return colours;
     std::string name = StemName(arg(stem));
     int32_t count = 0;
-    if (!stemCount(name, &count) || !stemSize(count, sizeof(int), 0, "colors"))
+    if (!stemCount(stem, name, &count) || !stemSize(stem, count, sizeof(int), 0, "colors"))
         return colours;
     for (int32_t i = 1; i <= count; ++i) {
         RXSTRING element{};
         if (!GetRexxVariable(name.c_str(), &element, i)) {
-            fprintf(stderr, "Variable: %s%d invalid\n", name.c_str(), i);
-            fail();
+            refuse(stem, "has no " + Element(name, i), "Variable: " + Element(name, i) + " invalid");
             return {};
         }
         std::unique_ptr<char, decltype(&free)> copy(element.strptr, free);
@@ -270,16 +293,33 @@ std::vector<unsigned short> Call::chars16(int stem) {
     if (!ok()) return chars;
     std::string name = StemName(arg(stem));
     int32_t count = 0;
-    if (!stemCount(name, &count) ||
-        !stemSize(count, sizeof(unsigned short), 1, "unsigned shorts"))
+    if (!stemCount(stem, name, &count) ||
+        !stemSize(stem, count, sizeof(unsigned short), 1, "unsigned shorts"))
         return chars;
     for (int32_t i = 1; i <= count; ++i) {
         int32_t value = 0;
-        if (!ElementNumber(*this, name, i, &value)) return {};
+        if (!ElementNumber(*this, stem, name, i, &value)) return {};
         chars.push_back(static_cast<unsigned short>(value));
     }
     chars.push_back(0);
     return chars;
+}
+
+// Names stem0 to stemN as the program wrote them: a stem of TrueType's box
+// written box. sets the variables box.0 to box.8 in lower case.
+bool Call::setStem(int n, const std::string& stem, const std::vector<std::string>& values) {
+    std::string name;
+    for (size_t i = 0; i <= values.size(); ++i) {
+        name = Element(stem, int32_t(i));
+        const std::string& value = i == 0 ? std::to_string(values.size()) : values[i - 1];
+        if (SetRexxVariable(name.data(), int32_t(name.size()), value.data(),
+                            int32_t(value.size())) != 0) {
+            refuse(n, "could not be set: " + name,
+                   "Error setting Rexx varaiable \"" + name + "\" to \"" + value + "\"");
+            return false;
+        }
+    }
+    return true;
 }
 
 int ImageNumber(Call& c, int (*read)(gdImagePtr)) {

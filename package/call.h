@@ -35,10 +35,11 @@ struct CloseFile {
 };
 using File = std::unique_ptr<FILE, CloseFile>;
 
+struct Row;
+
 class Call {
 public:
-    Call(const char* function, unsigned long count, const RXSTRING* args, RXSTRING* result)
-        : function_(function), count_(count), args_(args), result_(result) {}
+    Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result);
 
     unsigned long count() const { return count_; }
     const RXSTRING& arg(int n) const { return args_[n - 1]; }
@@ -63,8 +64,21 @@ public:
     std::vector<int> colours(int stem);
     std::vector<unsigned short> chars16(int stem);  // ends with an element 0
 
-    // Fails the call; the body then rejects it.
-    void fail() { failed_ = true; }
+    // The error reporter: every rejection of a call goes through it, and
+    // the first one fails the call (the body then rejects it). The line it
+    // writes names the function, the argument (0: none in particular), its
+    // value and the reason:
+    //     GdImageScale: argument 2: width "-4" is not an unsigned number
+    // fail: the argument is not what the function takes. A function of
+    //   gd's 1.8 interface rejects such a call without a word, unless the
+    //   environment variable KORVID_EXPLAIN is set (to anything but "" or 0);
+    //   the gd 2 functions always say why.
+    // refuse: an argument that korvid keeps away from gd; always said.
+    // refuse with a message: the function's own message is written instead
+    //   (and the usual line too while KORVID_EXPLAIN is set).
+    void fail(int n, const std::string& reason);
+    void refuse(int n, const std::string& reason);
+    void refuse(int n, const std::string& reason, const std::string& message);
     bool ok() const { return !failed_; }
 
     // Endings.
@@ -75,13 +89,19 @@ public:
     // Enters a new image (or none) into the table and returns its handle.
     int created(gdImagePtr image);
 
-    const char* function() const { return function_; }
+    // Sets stem0 to the number of values and stem1, stem2, ... to the
+    // values; the stem's name as the program wrote it.
+    bool setStem(int n, const std::string& stem, const std::vector<std::string>& values);
+
+    const char* function() const;
+    const Row& row() const { return row_; }
 
 private:
-    bool stemCount(const std::string& stem, int32_t* count);
-    bool stemSize(int32_t count, size_t elementSize, size_t extra, const char* what);
+    bool stemCount(int n, const std::string& stem, int32_t* count);
+    bool stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what);
+    void report(int n, const std::string& reason, const char* message, bool always);
 
-    const char* function_;
+    const Row& row_;
     unsigned long count_;
     const RXSTRING* args_;
     RXSTRING* result_;
@@ -91,27 +111,22 @@ private:
 // Inline: the readers of nearly every argument of every call.
 inline int32_t Call::number(int n) {
     int32_t value = 0;
-    if (ok() && ParseUnsigned(&arg(n), &value) != 0) fail();
+    if (ok() && ParseUnsigned(&arg(n), &value) != 0) fail(n, "is not an unsigned number");
     return value;
 }
 
 inline int32_t Call::number(int n, int32_t most) {
     int32_t value = number(n);
-    if (ok() && (value < 0 || value > most)) fail();
+    if (ok() && (value < 0 || value > most)) fail(n, "is more than " + std::to_string(most));
     return value;
 }
 
-// One row of the package's function list.
+// A function body: converts the arguments, makes its gd call and sets the result.
 using Body = int (*)(Call&);
-struct GdFunction {
-    const char* DisplayName;
-    const char* ExternalName;
-    int32_t MinArgs;
-    int32_t MaxArgs;  // 0: no upper limit
-    bool Traced;      // opens with CallPrologue
-    int LoadFlag;     // registered by GdLoadFuncs when loaded as a library
-    Body body;
-};
+
+// A call with the wrong number of arguments: the runtime has traced the
+// report; the line of the error reporter follows as for any rejection.
+int Miscounted(const Row& row, unsigned long count);
 
 // image -> one number read from it
 int ImageNumber(Call& c, int (*read)(gdImagePtr));

@@ -3,6 +3,7 @@
 #include "functions.h"
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -15,10 +16,10 @@ constexpr int32_t MaxComponent = (1 << 30) - 1;
 // A colour component; a larger one rejects the call as a minus sign does.
 int Component(Call& c, int n) { return c.number(n, MaxComponent); }
 
-using Lookup = int (*)(gdImagePtr, int, int, int);
+}  // namespace
 
 // image, red, green, blue -> palette index or -1
-int Rgb(Call& c, Lookup lookup) {
+int ColourLookup(Call& c, int (*lookup)(gdImagePtr, int, int, int)) {
     gdImagePtr im = c.image(1);
     int red = Component(c, 2), green = Component(c, 3), blue = Component(c, 4);
     if (!c.ok()) return c.reject();
@@ -26,19 +27,12 @@ int Rgb(Call& c, Lookup lookup) {
 }
 
 // image, palette index -> one component of the entry
-int Entry(Call& c, int (gdImage::*component)[gdMaxColors]) {
+int PaletteEntry(Call& c, int (gdImage::*component)[gdMaxColors]) {
     gdImagePtr im = c.image(1);
     int index = c.paletteIndex(2);
     if (!c.ok()) return c.reject();
     return c.value((im->*component)[index]);
 }
-
-}  // namespace
-
-int ImageColorAllocate(Call& c) { return Rgb(c, gdImageColorAllocate); }
-int ImageColorClosest(Call& c) { return Rgb(c, gdImageColorClosest); }
-int ImageColorExact(Call& c) { return Rgb(c, gdImageColorExact); }
-int ImageColorResolve(Call& c) { return Rgb(c, gdImageColorResolve); }
 
 // GdImageColorDeallocate(image, index) -> ""
 int ImageColorDeallocate(Call& c) {
@@ -55,7 +49,7 @@ int ImageColorDeallocate(Call& c) {
 int ImageColorTransparent(Call& c) {
     gdImagePtr im = c.image(1);
     int index = c.number(2);
-    if (c.ok() && index < 0) c.fail();
+    if (c.ok() && index < 0) c.fail(2, "is more than " + std::to_string(INT32_MAX));
     if (!c.ok()) return c.reject();
     // gd resets the alpha of the previous transparent entry, which for none
     // (-1) or one beyond the palette lies outside the alpha table; name the
@@ -75,7 +69,3 @@ int ImageColorsTotal(Call& c) {
 int ImageGetTransparent(Call& c) {
     return ImageNumber(c, [](gdImagePtr im) { return gdImageGetTransparent(im); });
 }
-
-int ImageRed(Call& c) { return Entry(c, &gdImage::red); }
-int ImageGreen(Call& c) { return Entry(c, &gdImage::green); }
-int ImageBlue(Call& c) { return Entry(c, &gdImage::blue); }

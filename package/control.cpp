@@ -45,6 +45,9 @@ Setting Select(const RXSTRING& name) {
 
 }  // namespace
 
+// GdVersionString() -> gd's version
+int VersionString(Call& c) { return c.text(GD_VERSION_STRING); }
+
 // GdVariable(name [, value]) -> the value, 0 or 1 after setting, or an error text.
 int Variable(Call& c) {
     bool set = c.count() == 2;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -43,18 +44,18 @@ bool Blends(int percentage) {
     return Fits(255 * ((p < 0 ? -p : p) + (p > 100 ? p - 100 : 100 - p)));
 }
 
-using Merge = void (*)(gdImagePtr, gdImagePtr, int, int, int, int, int, int, int);
+}  // namespace
 
-// dst, src, dstX, dstY, srcX, srcY, w, h [, percentage] -> ""
-int CopyRectangle(Call& c, Merge merge) {
+// dst, src, dstX, dstY, srcX, srcY, w, h [, percentage] -> "": a plain copy
+// without merge, else the merge.
+int CopyRectangle(Call& c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, int, int, int, int)) {
     gdImagePtr dst = c.image(1), src = c.image(2);
     int dstX = c.number(3), dstY = c.number(4), srcX = c.number(5), srcY = c.number(6);
     int w = c.number(7), h = c.number(8);
     int percentage = merge ? c.number(9) : 0;
     if (!c.ok()) return c.reject();
     if (merge && !Blends(percentage)) {
-        fprintf(stderr, "%s: the percentage %s is too large to blend\n", c.function(),
-                c.text(9).c_str());
+        c.refuse(9, "is too large to blend");
         return c.reject();
     }
     if (Clip(srcX, dstX, w, gdImageSX(src), gdImageSX(dst)) &&
@@ -68,17 +69,13 @@ int CopyRectangle(Call& c, Merge merge) {
 }
 
 // comparison flags -> 1 when the function's bit is set
-int Flag(Call& c, int bit) {
+int ComparisonFlag(Call& c, int bit) {
     int flags = c.number(1);
     if (!c.ok()) return c.reject();
     return c.value((flags & bit) ? 1 : 0);
 }
 
-}  // namespace
-
 int ImageCopy(Call& c) { return CopyRectangle(c, nullptr); }
-int ImageCopyMerge(Call& c) { return CopyRectangle(c, gdImageCopyMerge); }
-int ImageCopyMergeGray(Call& c) { return CopyRectangle(c, gdImageCopyMergeGray); }
 
 // GdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) -> ""
 // gd scales with int products of the sizes and, for each of the dstH rows,
@@ -98,8 +95,11 @@ int ImageCopyResized(Call& c) {
     int64_t dw = dstW, dh = dstH, sw = srcW, sh = srcH;
     if (!Fits(dw * sw) || !Fits(dh * sh) || !Fits(dh * (sw + dw)) || !Fits(dstX + dw) ||
         !Fits(dstY + dh) || !Fits(srcX + sw) || !Fits(srcY + sh)) {
-        fprintf(stderr, "%s: %d x %d at %d, %d from %d x %d at %d, %d is too large to scale\n",
-                c.function(), dstW, dstH, dstX, dstY, srcW, srcH, srcX, srcY);
+        c.refuse(0, std::to_string(dstW) + " x " + std::to_string(dstH) + " at " +
+                        std::to_string(dstX) + ", " + std::to_string(dstY) + " from " +
+                        std::to_string(srcW) + " x " + std::to_string(srcH) + " at " +
+                        std::to_string(srcX) + ", " + std::to_string(srcY) +
+                        " is too large to scale");
         return c.reject();
     }
     gdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
@@ -121,11 +121,3 @@ int ImageCompare(Call& c) {
     return c.value(gdImageCompare(first, second));
 }
 
-int ImageDifferent(Call& c) { return Flag(c, GD_CMP_IMAGE); }
-int ImageDifferentNumberColors(Call& c) { return Flag(c, GD_CMP_NUM_COLORS); }
-int ImageDifferentColors(Call& c) { return Flag(c, GD_CMP_COLOR); }
-int ImageDifferentWidth(Call& c) { return Flag(c, GD_CMP_SIZE_X); }
-int ImageDifferentHeight(Call& c) { return Flag(c, GD_CMP_SIZE_Y); }
-int ImageDifferentTransparent(Call& c) { return Flag(c, GD_CMP_TRANSPARENT); }
-int ImageDifferentBackground(Call& c) { return Flag(c, GD_CMP_BACKGROUND); }
-int ImageDifferentInterlace(Call& c) { return Flag(c, GD_CMP_INTERLACE); }

@@ -3,23 +3,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 // A coordinate, size or angle.
 int Coordinate(Call& c, int n) { return c.number(n, MaxCoordinate); }
-
-using BoxDraw = void (*)(gdImagePtr, int, int, int, int, int);
-
-// image, x1, y1, x2, y2, colour -> ""
-int Box(Call& c, BoxDraw draw) {
-    gdImagePtr im = c.image(1);
-    int x1 = Coordinate(c, 2), y1 = Coordinate(c, 3), x2 = Coordinate(c, 4), y2 = Coordinate(c, 5);
-    int colour = c.colour(6);
-    if (!c.ok()) return c.reject();
-    draw(im, x1, y1, x2, y2, colour);
-    return c.empty();
-}
 
 // The vertices read from the stems hold coordinates as Coordinate takes
 // them; the first that does not is reported as the element it came from.
@@ -27,9 +16,10 @@ bool Vertices(Call& c, const std::vector<gdPoint>& points) {
     auto bad = [](int value) { return value < 0 || value > MaxCoordinate; };
     for (size_t i = 0; i < points.size(); ++i) {
         if (bad(points[i].x) || bad(points[i].y)) {
-            fprintf(stderr, "Variable: %s%zu invalid\n", c.text(bad(points[i].x) ? 2 : 3).c_str(),
-                    i + 1);
-            c.fail();
+            int stem = bad(points[i].x) ? 2 : 3;
+            std::string element = c.text(stem) + std::to_string(i + 1);
+            c.refuse(stem, "has a coordinate out of range in " + element,
+                     "Variable: " + element + " invalid");
             return false;
         }
     }
@@ -42,10 +32,8 @@ bool FillableEdges(Call& c, const std::vector<gdPoint>& points) {
     for (size_t i = 0; i < n; ++i) {
         const gdPoint &from = points[i], &to = points[(i + 1) % n];
         if (int64_t(std::abs(to.x - from.x)) * std::abs(to.y - from.y) > INT32_MAX) {
-            fprintf(stderr,
-                    "%s: the edge from point %zu to point %zu is too large for gd to fill\n",
-                    c.function(), i + 1, (i + 1) % n + 1);
-            c.fail();
+            c.refuse(0, "the edge from point " + std::to_string(i + 1) + " to point " +
+                            std::to_string((i + 1) % n + 1) + " is too large for gd to fill");
             return false;
         }
     }
@@ -67,10 +55,9 @@ bool FillFitsStack(Call& c, gdImagePtr im, int border) {
             if (gdImagePalettePixel(im, x, y) != border &&
                 (x == 0 || gdImagePalettePixel(im, x - 1, y) == border) &&
                 ++stretches > MaxFillDepth) {
-                fprintf(stderr,
-                        "%s: more than %d stretches of pixels between borders; gd's fill would "
-                        "overflow the stack\n",
-                        c.function(), MaxFillDepth);
+                c.refuse(0, "more than " + std::to_string(MaxFillDepth) +
+                                " stretches of pixels between borders; gd's fill would overflow "
+                                "the stack");
                 return false;
             }
         }
@@ -78,18 +65,28 @@ bool FillFitsStack(Call& c, gdImagePtr im, int border) {
     return true;
 }
 
-// GdImagePolygon and GdImageFilledPolygon: image, x stem, y stem, colour -> ""
-int DrawPolygonFromStems(Call& c, bool filled) {
+}  // namespace
+
+// image, x1, y1, x2, y2, colour -> ""
+int Box(Call& c, void (*draw)(gdImagePtr, int, int, int, int, int)) {
     gdImagePtr im = c.image(1);
-    std::vector<gdPoint> points = c.points(2, 3);
-    if (c.ok() && Vertices(c, points) && filled) FillableEdges(c, points);
-    int colour = c.colour(4);
+    int x1 = Coordinate(c, 2), y1 = Coordinate(c, 3), x2 = Coordinate(c, 4), y2 = Coordinate(c, 5);
+    int colour = c.colour(6);
     if (!c.ok()) return c.reject();
-    (filled ? gdImageFilledPolygon : gdImagePolygon)(im, points.data(), int(points.size()), colour);
+    draw(im, x1, y1, x2, y2, colour);
     return c.empty();
 }
 
-}  // namespace
+// image, x stem, y stem, colour -> ""
+int PolygonFromStems(Call& c, void (*draw)(gdImagePtr, gdPointPtr, int, int)) {
+    gdImagePtr im = c.image(1);
+    std::vector<gdPoint> points = c.points(2, 3);
+    if (c.ok() && Vertices(c, points) && draw == gdImageFilledPolygon) FillableEdges(c, points);
+    int colour = c.colour(4);
+    if (!c.ok()) return c.reject();
+    draw(im, points.data(), int(points.size()), colour);
+    return c.empty();
+}
 
 // GdImageSetPixel(image, x, y, colour) -> ""
 int ImageSetPixel(Call& c) {
@@ -110,9 +107,6 @@ int ImageGetPixel(Call& c) {
     return c.value(gdImageGetPixel(im, x, y));
 }
 
-int ImageLine(Call& c) { return Box(c, gdImageLine); }
-int ImageRectangle(Call& c) { return Box(c, gdImageRectangle); }
-int ImageFilledRectangle(Call& c) { return Box(c, gdImageFilledRectangle); }
 
 // GdImageArc(image, cx, cy, width, height, start, end, colour) -> ""
 int ImageArc(Call& c) {
@@ -126,8 +120,6 @@ int ImageArc(Call& c) {
     return c.empty();
 }
 
-int ImagePolygon(Call& c) { return DrawPolygonFromStems(c, false); }
-int ImageFilledPolygon(Call& c) { return DrawPolygonFromStems(c, true); }
 
 // GdImageFill(image, x, y, colour) -> ""
 // A start point outside the image fills nothing (gd's tiled fill would
@@ -140,11 +132,8 @@ int ImageFill(Call& c) {
     gdImagePtr im = c.image(1);
     int x = c.number(2), y = c.number(3);
     int colour = c.colour(4);
-    if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed)) {
-        fprintf(stderr, "%s: %s cannot fill: gd's fill would not end where it leaves pixels as they were\n",
-                c.function(), c.text(4).c_str());
-        c.fail();
-    }
+    if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed))
+        c.refuse(4, "cannot fill: gd's fill would not end where it leaves pixels as they were");
     if (!c.ok()) return c.reject();
     if (gdImageBoundsSafe(im, x, y)) gdImageFill(im, x, y, colour);
     return c.empty();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -59,11 +60,14 @@ template <typename Write>
 int WriteFile(Call& c, Write write) {
     if (!c.ok()) return c.reject();
     File file = c.open(2, "wb");
-    if (!file) return c.reject();
+    if (!file) {
+        c.fail(2, "cannot be opened for writing");
+        return c.reject();
+    }
     write(file.get());
     bool failed = ferror(file.get()) != 0;
     if (fclose(file.release()) != 0 || failed) {
-        fprintf(stderr, "%s: could not write %s\n", c.function(), c.text(2).c_str());
+        c.refuse(2, "could not be written");
         return c.reject();
     }
     return c.empty();
@@ -126,7 +130,7 @@ int ImageCreateFromGd2Part(Call& c) {
     int x = c.number(2), y = c.number(3), width = c.number(4), height = c.number(5);
     if (c.ok() && (x < 0 || y < 0 || width < 0 || height < 0 || x > INT32_MAX - width ||
                    y > INT32_MAX - height))
-        c.fail();
+        c.fail(0, "the region reaches beyond 2147483647");
     if (!c.ok()) return c.reject();
     bool image = HoldsWhatItAnnounces(file.get(), headers::Gd2Needs);
     return c.created(image ? AsPalette(gdImageCreateFromGd2Part(file.get(), x, y, width, height))

@@ -1,6 +1,9 @@
 #include "headers.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace headers {
 namespace {
@@ -54,6 +57,25 @@ bool JpegFrame(FILE* file, uint32_t* width, uint32_t* height) {
     }
 }
 
+// A "#define NAME NUMBER" line read as gd reads it, with sscanf's "%s %d":
+// the name up to white space, the number as strtol reads it (saturated),
+// kept in an int (its low 32 bits). False for any other line.
+bool Define(const char* line, std::string* name, unsigned* value) {
+    const char* p = line;
+    if (strncmp(p, "#define", 7) != 0) return false;
+    p += 7;
+    while (isspace(static_cast<unsigned char>(*p))) ++p;
+    const char* start = p;
+    while (*p && !isspace(static_cast<unsigned char>(*p))) ++p;
+    if (p == start) return false;
+    name->assign(start, size_t(p - start));
+    char* end = nullptr;
+    long number = strtol(p, &end, 10);
+    if (end == p) return false;
+    *value = unsigned(uint32_t(number));
+    return true;
+}
+
 }  // namespace
 
 // Deflated rows of at least one bit a pixel.
@@ -105,15 +127,16 @@ uint64_t Gd2Needs(FILE* file) {
 // The width and height that gd takes from the #define lines before the
 // bits[] array; two hexadecimal digits for every byte of rows.
 uint64_t XbmNeeds(FILE* file) {
-    char line[256], name[256];
+    char line[256];
+    std::string name;
     uint64_t width = 0, height = 0;
-    int value = 0;
+    unsigned value = 0;
     while (fgets(line, sizeof line, file)) {
-        if (sscanf(line, "#define %255s %d", name, &value) == 2) {
-            const char* type = strrchr(name, '_');
-            type = type ? type + 1 : name;
-            if (strcmp(type, "width") == 0) width = unsigned(value);
-            if (strcmp(type, "height") == 0) height = unsigned(value);
+        if (Define(line, &name, &value)) {
+            size_t underscore = name.rfind('_');
+            std::string type = underscore == std::string::npos ? name : name.substr(underscore + 1);
+            if (type == "width") width = value;
+            if (type == "height") height = value;
         } else if (strstr(line, "static") && strstr(line, "bits[]")) {
             break;
         }

@@ -57,11 +57,11 @@ uint32_t Add(gdImagePtr image) {
     return ++LastHandle;
 }
 
-gdImagePtr Find(int32_t handle) {
-    if (uint32_t(handle) == FoundHandle && FoundHandle) return FoundImage;
-    auto found = Live.find(uint32_t(handle));
+gdImagePtr Find(uint32_t handle) {
+    if (handle == FoundHandle && FoundHandle) return FoundImage;
+    auto found = Live.find(handle);
     if (found == Live.end()) return nullptr;
-    FoundHandle = uint32_t(handle);
+    FoundHandle = handle;
     FoundImage = found->second.image;
     return FoundImage;
 }

@@ -22,7 +22,7 @@ constexpr uint32_t MaxHandle = 999999999;
 uint32_t Add(gdImagePtr image);
 
 // The live image of a handle, or null.
-gdImagePtr Find(int32_t handle);
+gdImagePtr Find(uint32_t handle);
 
 // Destroys the image, clearing it as brush or tile of every image using it.
 void Destroy(uint32_t handle);

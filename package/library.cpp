@@ -2,15 +2,12 @@
 //     call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
 //     call GdLoadFuncs
 // The interpreter finds GdLoadFuncs by name; it registers the rest of the
-// table. The runtime starts itself on the first traced call.
-#include "calder.h"
-
-#include <cstring>
+// tables. The runtime starts itself on the first traced call.
+#include "table.h"
 
 extern "C" __attribute__((visibility("default"))) APIRET APIENTRY
 GdLoadFuncs(PCSZ name, ULONG count, PRXSTRING args, PCSZ queue, PRXSTRING result) {
-    for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row)
-        if (strcmp(row->DisplayName, "GdLoadFuncs") == 0)
-            return row->Handler(name, count, args, queue, result);
-    return 1;
+    ServePackage(KorvidPackage());
+    const Row* row = FindFunction("GdLoadFuncs");
+    return row ? Handler(*row)(name, count, args, queue, result) : 1;
 }

@@ -12,18 +12,12 @@ std::vector<int> Style(Call& c, int n) {
     std::vector<int> style = c.colours(n);
     if (!c.ok()) return style;
     std::string stem = c.text(n);
-    if (style.empty()) {
-        fprintf(stderr, "%s: the style %s0 is 0; a style needs at least one element\n",
-                c.function(), stem.c_str());
-        c.fail();
-    }
+    if (style.empty()) c.refuse(n, "counts 0 in " + stem + "0; a style needs at least one element");
     for (size_t i = 0; c.ok() && i < style.size(); ++i) {
-        if (style[i] == gdStyled || style[i] == gdStyledBrushed) {
-            fprintf(stderr, "%s: %s%zu is %s, which cannot be an element of a style\n",
-                    c.function(), stem.c_str(), i + 1,
-                    style[i] == gdStyled ? "GDSTYLED" : "GDBSTYLEDBRUSH");
-            c.fail();
-        }
+        if (style[i] == gdStyled || style[i] == gdStyledBrushed)
+            c.refuse(n, "has " + std::string(style[i] == gdStyled ? "GDSTYLED" : "GDBSTYLEDBRUSH") +
+                            " in " + stem + std::to_string(i + 1) +
+                            ", which cannot be an element of a style");
     }
     return style;
 }

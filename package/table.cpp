@@ -1,120 +1,109 @@
-// The function table: every REXX function of the package, in registration
-// order, with its argument counts and its body.
+// The tables of functions, made from functions.list, and the registered
+// entries: each runs the call trace, checks the argument count against its
+// row and hands the call to the body.
+#include "table.h"
+
 #include "functions.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 #include <new>
 #include <utility>
 
 namespace {
 
-// A function that takes exactly n arguments and opens with CallPrologue.
-constexpr GdFunction Exactly(const char* display, const char* external, int32_t n, Body body) {
-    return {display, external, n, n, true, 1, body};
+// The body of a shaped row: the shape with what differs.
+template <auto Value, auto Shape>
+int Shaped(Call& c) {
+    return Shape(c, Value);
 }
 
-constexpr GdFunction Functions[] = {
-    {"GdDropFuncs", "GDDROPFUNCS", 0, 1, false, 1, DropFuncs},
-    Exactly("GdFontGetHeight", "GDFONTGETHEIGHT", 1, FontGetHeight),
-    Exactly("GdFontGetWidth", "GDFONTGETWIDTH", 1, FontGetWidth),
-    Exactly("GdImageArc", "GDIMAGEARC", 8, ImageArc),
-    Exactly("GdImageBlue", "GDIMAGEBLUE", 2, ImageBlue),
-    Exactly("GdImageBoundsSafe", "GDIMAGEBOUNDSSAFE", 3, ImageBoundsSafe),
-    Exactly("GdImageChar", "GDIMAGECHAR", 6, ImageChar),
-    Exactly("GdImageCharUp", "GDIMAGECHARUP", 6, ImageCharUp),
-    Exactly("GdImageColorAllocate", "GDIMAGECOLORALLOCATE", 4, ImageColorAllocate),
-    Exactly("GdImageColorClosest", "GDIMAGECOLORCLOSEST", 4, ImageColorClosest),
-    Exactly("GdImageColorDeallocate", "GDIMAGECOLORDEALLOCATE", 2, ImageColorDeallocate),
-    Exactly("GdImageColorExact", "GDIMAGECOLOREXACT", 4, ImageColorExact),
-    Exactly("GdImageColorResolve", "GDIMAGECOLORRESOLVE", 4, ImageColorResolve),
-    Exactly("GdImageColorsTotal", "GDIMAGECOLORSTOTAL", 1, ImageColorsTotal),
-    Exactly("GdImageColorTransparent", "GDIMAGECOLORTRANSPARENT", 2, ImageColorTransparent),
-    Exactly("GdImageCompare", "GDIMAGECOMPARE", 2, ImageCompare),
-    Exactly("GdImageCopy", "GDIMAGECOPY", 8, ImageCopy),
-    Exactly("GdImageCopyMerge", "GDIMAGECOPYMERGE", 9, ImageCopyMerge),
-    Exactly("GdImageCopyMergeGray", "GDIMAGECOPYMERGEGRAY", 9, ImageCopyMergeGray),
-    Exactly("GdImageCopyResized", "GDIMAGECOPYRESIZED", 10, ImageCopyResized),
-    Exactly("GdImageCreate", "GDIMAGECREATE", 2, ImageCreate),
-    Exactly("GdImageCreateFromGd", "GDIMAGECREATEFROMGD", 1, ImageCreateFromGd),
-    Exactly("GdImageCreateFromGd2", "GDIMAGECREATEFROMGD2", 1, ImageCreateFromGd2),
-    Exactly("GdImageCreateFromGd2Part", "GDIMAGECREATEFROMGD2PART", 5, ImageCreateFromGd2Part),
-    Exactly("GdImageCreateFromJpeg", "GDIMAGECREATEFROMJPEG", 1, ImageCreateFromJpeg),
-    Exactly("GdImageCreateFromPng", "GDIMAGECREATEFROMPNG", 1, ImageCreateFromPng),
-    Exactly("GdImageCreateFromWBMP", "GDIMAGECREATEFROMWBMP", 1, ImageCreateFromWBMP),
-    Exactly("GdImageCreateFromXbm", "GDIMAGECREATEFROMXBM", 1, ImageCreateFromXbm),
-    Exactly("GdImageDestroy", "GDIMAGEDESTROY", 1, ImageDestroy),
-    Exactly("GdImageDifferent", "GDIMAGEDIFFERENT", 1, ImageDifferent),
-    Exactly("GdImageDifferentNumberColors", "GDIMAGEDIFFERENTNUMBERCOLORS", 1, ImageDifferentNumberColors),
-    Exactly("GdImageDifferentColors", "GDIMAGEDIFFERENTCOLORS", 1, ImageDifferentColors),
-    Exactly("GdImageDifferentHeight", "GDIMAGEDIFFERENTHEIGHT", 1, ImageDifferentHeight),
-    Exactly("GdImageDifferentWidth", "GDIMAGEDIFFERENTWIDTH", 1, ImageDifferentWidth),
-    Exactly("GdImageDifferentTransparent", "GDIMAGEDIFFERENTTRANSPARENT", 1, ImageDifferentTransparent),
-    Exactly("GdImageDifferentBackground", "GDIMAGEDIFFERENTBACKGROUND", 1, ImageDifferentBackground),
-    Exactly("GdImageDifferentInterlace", "GDIMAGEDIFFERENTINTERLACE", 1, ImageDifferentInterlace),
-    Exactly("GdImageFill", "GDIMAGEFILL", 4, ImageFill),
-    Exactly("GdImageFilledPolygon", "GDIMAGEFILLEDPOLYGON", 4, ImageFilledPolygon),
-    Exactly("GdImageFilledRectangle", "GDIMAGEFILLEDRECTANGLE", 6, ImageFilledRectangle),
-    Exactly("GdImageFillToBorder", "GDIMAGEFILLTOBORDER", 5, ImageFillToBorder),
-    Exactly("GdImageGd", "GDIMAGEGD", 2, ImageGd),
-    Exactly("GdImageGd2", "GDIMAGEGD2", 4, ImageGd2),
-    Exactly("GdImageGetHeight", "GDIMAGEGETHEIGHT", 1, ImageGetHeight),
-    Exactly("GdImageGetInterlaced", "GDIMAGEGETINTERLACED", 1, ImageGetInterlaced),
-    Exactly("GdImageGetPixel", "GDIMAGEGETPIXEL", 3, ImageGetPixel),
-    Exactly("GdImageGetTransparent", "GDIMAGEGETTRANSPARENT", 1, ImageGetTransparent),
-    Exactly("GdImageGetWidth", "GDIMAGEGETWIDTH", 1, ImageGetWidth),
-    Exactly("GdImageGreen", "GDIMAGEGREEN", 2, ImageGreen),
-    Exactly("GdImageInterlace", "GDIMAGEINTERLACE", 2, ImageInterlace),
-    Exactly("GdImageJpeg", "GDIMAGEJPEG", 3, ImageJpeg),
-    Exactly("GdImageLine", "GDIMAGELINE", 6, ImageLine),
-    Exactly("GdImagePaletteCopy", "GDIMAGEPALETTECOPY", 2, ImagePaletteCopy),
-    Exactly("GdImagePng", "GDIMAGEPNG", 2, ImagePng),
-    Exactly("GdImagePolygon", "GDIMAGEPOLYGON", 4, ImagePolygon),
-    Exactly("GdImageRectangle", "GDIMAGERECTANGLE", 6, ImageRectangle),
-    Exactly("GdImageRed", "GDIMAGERED", 2, ImageRed),
-    Exactly("GdImageSetBrush", "GDIMAGESETBRUSH", 2, ImageSetBrush),
-    Exactly("GdImageSetPixel", "GDIMAGESETPIXEL", 4, ImageSetPixel),
-    Exactly("GdImageSetStyle", "GDIMAGESETSTYLE", 2, ImageSetStyle),
-    Exactly("GdImageSetTile", "GDIMAGESETTILE", 2, ImageSetTile),
-    Exactly("GdImageString", "GDIMAGESTRING", 6, ImageString),
-    Exactly("GdImageString16", "GDIMAGESTRING16", 6, ImageString16),
-    Exactly("GdImageStringTTF", "GDIMAGESTRINGTTF", 9, ImageStringTTF),
-    Exactly("GdImageStringUp", "GDIMAGESTRINGUP", 6, ImageStringUp),
-    Exactly("GdImageStringUp16", "GDIMAGESTRINGUP16", 6, ImageStringUp16),
-    Exactly("GdImageWBMP", "GDIMAGEWBMP", 3, ImageWBMP),
-    {"GdLoadFuncs", "GDLOADFUNCS", 0, 0, false, 0, LoadFuncs},
-    {"GdVariable", "GDVARIABLE", 1, 2, true, 1, Variable},
-};
+#define TABLE(table) constexpr Row table##Rows[] = {
+#define END_TABLE };
+#define FUNCTION(name, signature, body) Row(#name, signature, body),
+#define SHAPED(name, signature, shape, value) Row(#name, signature, Shaped<value, shape>, #value),
+#define UNTRACED(name, signature, body, load) Row(#name, signature, body, "", false, load),
+#include "functions.list"
+#undef TABLE
+#undef END_TABLE
+#undef FUNCTION
+#undef SHAPED
+#undef UNTRACED
 
-constexpr size_t Count = sizeof Functions / sizeof Functions[0];
+// CheckArgCount reads a maximum of 0 as no limit: a function of no
+// arguments is checked here.
+int CheckCount(const Row& row, PCSZ name, ULONG count) {
+    const signature::Counts& counts = row.counts;
+    if (!counts.unlimited && counts.maximum == 0)
+        return count > 0 ? ReportTooMany(name, 0) : 0;
+    return CheckArgCount(name, int32_t(count), counts.minimum, counts.unlimited ? 0 : counts.maximum);
+}
 
-// The common opening of every function: prologue, argument count, body.
-APIRET Run(const GdFunction& row, PCSZ name, ULONG count, PRXSTRING args,
-           PRXSTRING result) noexcept {
-    if (row.Traced) CallPrologue(name, count, args);
-    if (CheckArgCount(name, int32_t(count), row.MinArgs, row.MaxArgs)) return 1;
+APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING result) noexcept {
+    if (row.traced) CallPrologue(name, count, args);
+    if (CheckCount(row, name, count)) return APIRET(Miscounted(row, count));
     try {
-        Call call(row.DisplayName, count, args, result);
+        Call call(row, count, args, result);
         return APIRET(row.body(call));
     } catch (const std::bad_alloc&) {
-        fprintf(stderr, "%s: out of memory\n", row.DisplayName);
+        fprintf(stderr, "%s: out of memory\n", row.name);
         return 1;
     }
 }
 
-template <size_t I>
+template <const Row* Table, size_t I>
 APIRET APIENTRY Entry(PCSZ name, ULONG count, PRXSTRING args, PCSZ, PRXSTRING result) {
-    return Run(Functions[I], name, count, args, result);
+    return Run(Table[I], name, count, args, result);
 }
 
-template <size_t... I>
-constexpr std::array<FunctionEntry, Count + 1> MakeTable(std::index_sequence<I...>) {
-    return {{{Functions[I].ExternalName, &Entry<I>, Functions[I].DisplayName,
-              Functions[I].LoadFlag}...,
+// The interpreter's rows of a table, and the end row.
+template <const Row* Table, size_t... I>
+constexpr std::array<FunctionEntry, sizeof...(I) + 1> Entries(std::index_sequence<I...>) {
+    return {{{Table[I].external.text, &Entry<Table, I>, Table[I].name, Table[I].loadFlag}...,
              {nullptr, nullptr, nullptr, 0}}};
 }
 
-constexpr std::array<FunctionEntry, Count + 1> Table = MakeTable(std::make_index_sequence<Count>());
+template <const Row* Table, size_t N>
+constexpr auto EntriesOf(const Row (&)[N]) {
+    return Entries<Table>(std::make_index_sequence<N>());
+}
+
+constexpr auto Gd18Entries = EntriesOf<Gd18Rows>(Gd18Rows);
+constexpr auto Gd2Entries = EntriesOf<Gd2Rows>(Gd2Rows);
+
+const ServedPackage Korvid = {Gd18Entries.data(), Gd2Entries.data(), InitialisePackage,
+                              ShutdownPackage};
+
+template <size_t N>
+constexpr size_t Longest(const Row (&rows)[N]) {
+    size_t longest = 0;
+    for (const Row& row : rows) longest = std::max(longest, std::string_view(row.name).size());
+    return longest;
+}
+static_assert(Longest(Gd18Rows) < sizeof(UpperName::text) && Longest(Gd2Rows) < sizeof(UpperName::text),
+              "a registered name is longer than UpperName holds");
 
 }  // namespace
 
-const FunctionEntry* const FunctionTable = Table.data();
+Rows Gd18Functions() { return {Gd18Rows, std::size(Gd18Rows), "Gd18"}; }
+Rows Gd2Functions() { return {Gd2Rows, std::size(Gd2Rows), "Gd2"}; }
+
+const Row* FindFunction(std::string_view name) {
+    for (Rows table : {Gd18Functions(), Gd2Functions()})
+        for (const Row& row : table)
+            if (name.size() == strlen(row.name) && strncasecmp(row.name, name.data(), name.size()) == 0)
+                return &row;
+    return nullptr;
+}
+
+RexxFunctionHandler* Handler(const Row& row) {
+    for (auto [rows, entries] : {std::pair{Gd18Functions(), Gd18Entries.data()},
+                                 std::pair{Gd2Functions(), Gd2Entries.data()}})
+        if (&row >= rows.begin() && &row < rows.end()) return entries[&row - rows.begin()].Handler;
+    return nullptr;
+}
+
+const ServedPackage* KorvidPackage() { return &Korvid; }

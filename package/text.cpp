@@ -10,7 +10,6 @@
 
 namespace {
 
-using CharDraw = void (*)(gdImagePtr, gdFontPtr, int, int, int, int);
 using StringDraw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned char*, int);
 using String16Draw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned short*, int);
 
@@ -25,18 +24,6 @@ size_t Placeable(gdImagePtr im, gdFontPtr font, int x, int y, bool up, size_t le
                       : std::min<int64_t>(gdImageSX(im), int64_t(INT_MAX) - font->w + 1) - x;
     if (room <= 0) return 0;
     return size_t(std::min<int64_t>(int64_t(length), (room + font->w - 1) / font->w));
-}
-
-// image, font, x, y, character, colour -> ""
-int DrawChar(Call& c, CharDraw draw) {
-    gdImagePtr im = c.image(1);
-    gdFontPtr font = c.font(2);
-    int x = c.number(3, MaxCoordinate), y = c.number(4, MaxCoordinate);
-    int code = static_cast<unsigned char>(c.text(5)[0]);  // "" gives its terminator, 0
-    int colour = c.colour(6);
-    if (!c.ok()) return c.reject();
-    draw(im, font, x, y, code, colour);
-    return c.empty();
 }
 
 // image, font, x, y, text, colour -> ""
@@ -65,27 +52,11 @@ int DrawString16FromStem(Call& c, String16Draw draw, bool up) {
     return c.empty();
 }
 
-// font -> a cell size, or -1 for no font
-int FontCell(Call& c, int gdFont::*size) {
-    gdFontPtr font = ParseFont(c.arg(1));
-    return c.value(font ? font->*size : -1);
-}
-
 // Stores the bounding rectangle in stem.0 to stem.8, names as written.
 bool SetBox(Call& c, const std::string& stem, const int box[8]) {
-    std::string name;
-    for (int i = 0; i <= 8; ++i) {
-        name = stem + std::to_string(i);
-        std::string value = std::to_string(i == 0 ? 8 : box[i - 1]);
-        if (SetRexxVariable(name.data(), int32_t(name.size()), value.data(),
-                            int32_t(value.size())) != 0) {
-            fprintf(stderr, "Error setting Rexx varaiable \"%s\" to \"%s\"\n", name.c_str(),
-                    value.c_str());
-            c.fail();
-            return false;
-        }
-    }
-    return true;
+    std::vector<std::string> values;
+    for (int i = 0; i < 8; ++i) values.push_back(std::to_string(box[i]));
+    return c.setStem(2, stem, values);
 }
 
 // gd turns the point size into FreeType's 26.6 fixed point (a long) and the
@@ -106,15 +77,28 @@ const char* BeyondGd(double size, double angle, int x, int y) {
 
 }  // namespace
 
-int ImageChar(Call& c) { return DrawChar(c, gdImageChar); }
-int ImageCharUp(Call& c) { return DrawChar(c, gdImageCharUp); }
+// image, font, x, y, character, colour -> ""
+int DrawChar(Call& c, void (*draw)(gdImagePtr, gdFontPtr, int, int, int, int)) {
+    gdImagePtr im = c.image(1);
+    gdFontPtr font = c.font(2);
+    int x = c.number(3, MaxCoordinate), y = c.number(4, MaxCoordinate);
+    int code = static_cast<unsigned char>(c.text(5)[0]);  // "" gives its terminator, 0
+    int colour = c.colour(6);
+    if (!c.ok()) return c.reject();
+    draw(im, font, x, y, code, colour);
+    return c.empty();
+}
+
+// font -> a cell size, or -1 for no font
+int FontCell(Call& c, int gdFont::*size) {
+    gdFontPtr font = ParseFont(c.arg(1));
+    return c.value(font ? font->*size : -1);
+}
+
 int ImageString(Call& c) { return DrawString(c, gdImageString, false); }
 int ImageStringUp(Call& c) { return DrawString(c, gdImageStringUp, true); }
 int ImageString16(Call& c) { return DrawString16FromStem(c, gdImageString16, false); }
 int ImageStringUp16(Call& c) { return DrawString16FromStem(c, gdImageStringUp16, true); }
-
-int FontGetWidth(Call& c) { return FontCell(c, &gdFont::w); }
-int FontGetHeight(Call& c) { return FontCell(c, &gdFont::h); }
 
 // GdImageStringTTF(image or "", stem, colour, font file, size, angle, x, y, text)
 //   -> gd's error text, or ""; the rectangle in stem.0 to stem.8
@@ -128,7 +112,7 @@ int ImageStringTTF(Call& c) {
     if (!c.ok()) return c.reject();
     std::string stem = c.text(2);
     if (stem.empty() || stem.back() != '.') {
-        fputs("Argument 2 is not a stem. Must end in '.'\n", stderr);
+        c.refuse(2, "is not a stem", "Argument 2 is not a stem. Must end in '.'");
         return c.reject();
     }
     std::string text = c.text(9);

@@ -4,6 +4,7 @@
 //   compare A B              print gdImageCompare's flags for two image files
 //   info FILE                print width, height, colours, transparent, interlace
 //   pixel FILE X Y           print the palette index and its red, green, blue
+//   version                  print gd's version
 #include "gdtool.h"
 
 #include <cstdio>
@@ -72,6 +73,10 @@ gdImagePtr ReadImage(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string command = argv[1];
+    if (command == "version") {
+        printf("%s\n", GD_VERSION_STRING);
+        return 0;
+    }
     if (command == "scenes") {
         for (const auto& scene : Scenes()) printf("%s\n", scene.first.c_str());
         return 0;

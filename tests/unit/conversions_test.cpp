@@ -1,5 +1,8 @@
 // The argument conversions: numbers, keywords and case-insensitive matching.
 #include "call.h"
+#include "images.h"
+#include "keywords.h"
+#include "table.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +212,7 @@ class RealTest : public testing::TestWithParam<RealCase> {};
 // Point sizes and angles: strtod's decimal reading, and nothing else.
 TEST_P(RealTest, ReadsTheLeadingDecimalNumber) {
     RXSTRING arg = Arg(GetParam().text);
-    Call call("GdTest", 1, &arg, nullptr);
+    Call call(*FindFunction("GdImageStringTTF"), 1, &arg, nullptr);
     EXPECT_EQ(call.real(1), GetParam().value) << "'" << GetParam().text << "'";
 }
 
@@ -222,5 +225,72 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"0x10", 0}, RealCase{"inf", 0}, RealCase{"nan", 0},
                     RealCase{"1,5", 1}, RealCase{"1e999", HUGE_VAL},
                     RealCase{"-1e999", -HUGE_VAL}, RealCase{"1e-999", 0}));
+
+}  // namespace
+
+namespace {
+
+RXSTRING Word(const char* text) { return RXSTRING{strlen(text), const_cast<char*>(text)}; }
+
+// Each table remembers its own last match: two tables of the same kind and
+// size never answer for each other.
+TEST(Keywords, EveryTableRemembersItsOwnMatch) {
+    const Keywords<int> first = {{"GDALPHA", 1}, {"GDBETA", 2}};
+    const Keywords<int> second = {{"GDAPPLE", 3}, {"GDBANANA", 4}};
+    RXSTRING a = Word("gda"), b = Word("GDB");
+    ASSERT_NE(first.match(a), nullptr);
+    EXPECT_EQ(first.match(a)->value, 1);
+    ASSERT_NE(second.match(a), nullptr);
+    EXPECT_EQ(second.match(a)->value, 3);
+    EXPECT_EQ(first.match(a)->value, 1);
+    EXPECT_EQ(second.match(b)->value, 4);
+    EXPECT_EQ(first.match(b)->value, 2);
+    EXPECT_EQ(first.match(Word("GDC")), nullptr);
+    EXPECT_EQ(second.match(Word("GDALPHA")), nullptr);
+}
+
+// Handles are unsigned numbers: one with the top bit set names nothing.
+TEST(Images, HandlesBeyondTheLiveOnesNameNothing) {
+    uint32_t handle = images::Add(gdImageCreate(2, 2));
+    ASSERT_NE(handle, 0u);
+    EXPECT_NE(images::Find(handle), nullptr);
+    EXPECT_EQ(images::Find(handle | 0x80000000u), nullptr);
+    EXPECT_EQ(images::Find(images::MaxHandle + 1), nullptr);
+    EXPECT_EQ(images::Find(0), nullptr);
+    images::Destroy(handle);
+    EXPECT_EQ(images::Find(handle), nullptr);
+}
+
+}  // namespace
+
+#include "headers.h"
+
+namespace {
+
+// The XBM header is read as gd reads it (sscanf's "%d": strtol's number,
+// saturated, in an int), also numbers beyond an int; expectations worked
+// out by hand: (width + 7) / 8 bytes a row, height rows, two hex digits a byte.
+TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
+    struct {
+        const char* header;
+        uint64_t needs;
+    } cases[] = {
+        {"#define a_width 16\n#define a_height 3\n", 12},
+        {"#define a_width 4294967304\n#define a_height 2\n", 4},              // 2^32 + 8: 8
+        {"#define a_width 99999999999999999999\n#define a_height 1\n", 1073741824},  // 2^32 - 1
+        {"#define a_width -8\n#define a_height 1\n", 1073741822},              // 2^32 - 8
+        {"#definex_width 9\n#define x_height 1\n", 4},
+        {"  #define a_width 9\n#define a_height 1\n", 0},                     // no #define line
+        {"#define a_width\n#define a_height 1\n", 0},
+        {"#define width 8\n#define height 5\nstatic char bits[] = {\n#define x_width 800\n", 10},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string(c.header) + "static char a_bits[] = {\n";
+        FILE* file = fmemopen(text.data(), text.size(), "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(headers::XbmNeeds(file), c.needs) << c.header;
+        fclose(file);
+    }
+}
 
 }  // namespace

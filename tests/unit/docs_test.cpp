@@ -1,14 +1,15 @@
-// The function reference (docs/functions.md) against the function table:
-// every function of the table has its own entry, with a synopsis whose
-// arguments agree with the counts that the function accepts, and a link in
-// the index; no entry names a function that the table lacks.
+// The function reference (docs/functions.md) against the list of functions:
+// every function of both tables has its own entry, whose synopsis is the
+// one its row gives, and a link in the index; no entry names a function
+// that the list lacks; the counts of functions that the documents state
+// are the tables' sizes; and every registered entry takes the arguments
+// that its row counts.
 //
 // An entry is a heading "### Name" followed by a fenced block whose first
 // line is the synopsis "Name(a, b [, c])": bracketed arguments are
-// optional, and "..." stands for any number. The counts a function accepts
-// are found by calling it with too few and too many arguments and reading
-// the argument-count report that it writes to the trace file.
+// optional, and "..." stands for any number.
 #include "calder.h"
+#include "table.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,38 +64,11 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-struct Counts {
-    int minimum = -1;
-    int maximum = -1;  // 0: no upper limit
-};
-
-bool operator==(const Counts& a, const Counts& b) {
-    return a.minimum == b.minimum && a.maximum == b.maximum;
-}
-
-std::ostream& operator<<(std::ostream& out, const Counts& c) {
-    return out << "minimum " << c.minimum << ", maximum "
-               << (c.maximum ? std::to_string(c.maximum) : std::string("none"));
-}
-
-// "a, b [, c]" -> 2 and 3; "[...]" -> 0 and none.
-Counts ParseSynopsis(const std::string& arguments) {
-    Counts counts{0, 0};
-    std::string required = arguments.substr(0, arguments.find('['));
-    std::string optional =
-        arguments.find('[') == std::string::npos ? "" : arguments.substr(arguments.find('['));
-    auto countWords = [](const std::string& list) {
-        int n = 0;
-        std::stringstream in(list);
-        for (std::string item; std::getline(in, item, ',');)
-            if (item.find_first_not_of(" []") != std::string::npos) ++n;
-        return n;
-    };
-    counts.minimum = countWords(required);
-    counts.maximum = optional.find("...") != std::string::npos
-                         ? 0
-                         : counts.minimum + countWords(optional);
-    return counts;
+// How the index writes a row's argument counts: "6", "0-1", "any".
+std::string IndexCounts(const signature::Counts& counts) {
+    if (counts.unlimited) return counts.minimum ? std::to_string(counts.minimum) + " or more" : "any";
+    if (counts.minimum == counts.maximum) return std::to_string(counts.minimum);
+    return std::to_string(counts.minimum) + "-" + std::to_string(counts.maximum);
 }
 
 // GitHub's anchor for a heading of one word.
@@ -112,8 +87,8 @@ protected:
         text_ = ReadFile(source_ + "/docs/functions.md");
         ASSERT_FALSE(text_.empty()) << "cannot read " << source_ << "/docs/functions.md";
         lines_ = Lines(text_);
-        for (const FunctionEntry* row = FunctionTable; row->DisplayName; ++row)
-            table_.push_back(row);
+        for (Rows table : {Gd18Functions(), Gd2Functions()})
+            for (const Row& row : table) table_.push_back(&row);
     }
 
     // Line numbers of the headings "### name".
@@ -137,18 +112,18 @@ protected:
     std::string source_;
     std::string text_;
     std::vector<std::string> lines_;
-    std::vector<const FunctionEntry*> table_;
+    std::vector<const Row*> table_;
 };
 
 TEST_F(Reference, EveryFunctionHasOneEntry) {
-    for (const FunctionEntry* row : table_)
-        EXPECT_EQ(Headings(row->DisplayName).size(), 1u)
-            << "docs/functions.md needs one heading \"### " << row->DisplayName << "\"";
+    for (const Row* row : table_)
+        EXPECT_EQ(Headings(row->name).size(), 1u)
+            << "docs/functions.md needs one heading \"### " << row->name << "\"";
 }
 
 TEST_F(Reference, EveryEntryIsAFunctionOfTheTable) {
     std::set<std::string> names;
-    for (const FunctionEntry* row : table_) names.insert(row->DisplayName);
+    for (const Row* row : table_) names.insert(row->name);
     for (const std::string& line : lines_) {
         if (line.compare(0, 6, "### Gd") != 0) continue;
         EXPECT_TRUE(names.count(line.substr(4)))
@@ -156,16 +131,12 @@ TEST_F(Reference, EveryEntryIsAFunctionOfTheTable) {
     }
 }
 
-TEST_F(Reference, EveryEntryHasASynopsisOfItsName) {
-    for (const FunctionEntry* row : table_) {
-        std::vector<size_t> at = Headings(row->DisplayName);
+TEST_F(Reference, EveryEntryHasTheSynopsisOfItsRow) {
+    for (const Row* row : table_) {
+        std::vector<size_t> at = Headings(row->name);
         if (at.empty()) continue;  // reported above
-        std::string synopsis = Synopsis(at[0]);
-        std::string head = std::string(row->DisplayName) + "(";
-        EXPECT_EQ(synopsis.compare(0, head.size(), head), 0)
-            << row->DisplayName << ": the synopsis \"" << synopsis << "\" must start with " << head;
-        EXPECT_EQ(synopsis.empty() ? ' ' : synopsis.back(), ')')
-            << row->DisplayName << ": the synopsis \"" << synopsis << "\" must end with )";
+        EXPECT_EQ(Synopsis(at[0]), signature::Synopsis(row->name, row->signature))
+            << row->name << ": the synopsis must be the one of its row in package/functions.list";
     }
 }
 
@@ -175,13 +146,13 @@ TEST_F(Reference, TheIndexCountsTheFunctionsOfTheTable) {
     ASSERT_NE(at, std::string::npos) << "no heading \"# Index of functions\"";
     at = text_.find(words, at);
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(atoi(text_.c_str() + at + words.size()), int(table_.size()))
-        << "the index should say how many functions the table has";
+    EXPECT_EQ(atoi(text_.c_str() + at + words.size()), int(Gd18Functions().size))
+        << "the index should say how many functions gd's 1.8 interface has";
 }
 
 TEST_F(Reference, TheIndexLinksEveryEntry) {
-    for (const FunctionEntry* row : table_) {
-        std::string link = std::string("[") + row->DisplayName + "](#" + Anchor(row->DisplayName) + ")";
+    for (const Row* row : table_) {
+        std::string link = std::string("[") + row->name + "](#" + Anchor(row->name) + ")";
         EXPECT_NE(text_.find(link), std::string::npos) << "no link " << link;
     }
 }
@@ -207,72 +178,110 @@ TEST_F(Reference, EveryLinkLeadsToAHeading) {
     }
 }
 
-// The argument counts, from calls with too few and too many arguments.
+// Every count of functions that the documents state ("the 69 functions",
+// "all 69 REXX external functions") is the size of a table or of both.
+TEST_F(Reference, StatedCountsOfFunctionsAreTheTables) {
+    std::set<int> sizes = {int(Gd18Functions().size), int(Gd2Functions().size),
+                           int(Gd18Functions().size + Gd2Functions().size)};
+    // "gd 2 functions" names a version, not a count.
+    const std::regex count(R"((gd )?\b(\d+) (?:(?:REXX|external|gd|more|new|other) ){0,3}functions\b)");
+    for (const char* file : {"/README.md", "/docs/functions.md", "/docs/korvid.1"}) {
+        std::string text = ReadFile(source_ + file);
+        ASSERT_FALSE(text.empty()) << file;
+        text = std::regex_replace(text, std::regex(R"(\s+)"), " ");
+        for (std::sregex_iterator m(text.begin(), text.end(), count), end; m != end; ++m)
+            if (!(*m)[1].matched) {
+                EXPECT_TRUE(sizes.count(std::stoi((*m)[2]))) << file << ": \"" << m->str() << "\"";
+            }
+    }
+}
+
+// The arguments each registered entry takes, from calls with one too few
+// and one too many: both are rejected, as the row's counts say.
 class Counting : public Reference {
 protected:
     void SetUp() override {
         Reference::SetUp();
-        char dir[] = "/tmp/kvdocs-unit-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        PackageState settings{};
-        strcpy(settings.TraceFileName, (dir_ + "/trace.txt").c_str());
-        ASSERT_EQ(StartCalder(&settings), 0);
-    }
-    void TearDown() override {
-        if (CurrentState()) TermCalder();
-        std::string command = "rm -rf " + dir_;
-        ASSERT_EQ(system(command.c_str()), 0);
+        ServePackage(KorvidPackage());
     }
 
-    // What the function reports for a call with count arguments: the limit
-    // of a "Minimum"/"Maximum" report, or -1 when it accepted the call.
-    int Limit(const FunctionEntry* row, unsigned long count, const char* word) {
-        std::string trace = dir_ + "/trace.txt";
-        size_t before = ReadFile(trace).size();
+    // The status of a call with count arguments that are each "0", which
+    // converts for every argument; the message it writes is dropped.
+    int Status(const Row* row, unsigned long count) {
         std::vector<RXSTRING> args(count);
         char zero[] = "0";
         for (RXSTRING& arg : args) arg = {1, zero};
         char buffer[DefaultResultSize];
         RXSTRING result{sizeof buffer, buffer};
-        row->Handler(row->ExternalName, count, count ? args.data() : nullptr, "", &result);
-        std::string report = ReadFile(trace).substr(before);
-        size_t at = report.find(word);
-        if (at == std::string::npos) return -1;
-        return atoi(report.c_str() + at + strlen(word));
+        testing::internal::CaptureStderr();
+        int status = int(Handler(*row)(row->external.text, count, count ? args.data() : nullptr, "",
+                                       &result));
+        testing::internal::GetCapturedStderr();
+        return status;
     }
-
-    Counts Accepted(const FunctionEntry* row) {
-        Counts counts;
-        int minimum = Limit(row, 0, "Minimum ");
-        counts.minimum = minimum < 0 ? 0 : minimum;
-        int maximum = Limit(row, 40, "Maximum ");
-        counts.maximum = maximum < 0 ? 0 : maximum;
-        return counts;
-    }
-
-    std::string dir_;
 };
 
-TEST_F(Counting, EverySynopsisHasTheArgumentsThatTheFunctionTakes) {
-    for (const FunctionEntry* row : table_) {
-        std::vector<size_t> at = Headings(row->DisplayName);
-        if (at.empty()) continue;
-        std::string synopsis = Synopsis(at[0]);
-        size_t open = synopsis.find('('), close = synopsis.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close < open) continue;
-        Counts documented = ParseSynopsis(synopsis.substr(open + 1, close - open - 1));
-        EXPECT_EQ(documented, Accepted(row)) << row->DisplayName << ": synopsis " << synopsis;
+TEST_F(Counting, EveryEntryRejectsOneArgumentTooFewAndOneTooMany) {
+    for (const Row* row : table_) {
+        if (row->counts.minimum > 0) {
+            EXPECT_EQ(Status(row, row->counts.minimum - 1), 1) << row->name << ": too few";
+        }
+        if (!row->counts.unlimited) {
+            EXPECT_EQ(Status(row, row->counts.maximum + 1), 1) << row->name << ": too many";
+        }
     }
 }
 
-// The reading of synopses itself.
-TEST(Synopsis, CountsRequiredOptionalAndAnyArguments) {
-    EXPECT_EQ(ParseSynopsis("image, x1, y1, x2, y2, colour"), (Counts{6, 6}));
-    EXPECT_EQ(ParseSynopsis("name [, value]"), (Counts{1, 2}));
-    EXPECT_EQ(ParseSynopsis("[UNLOAD]"), (Counts{0, 1}));
-    EXPECT_EQ(ParseSynopsis("[...]"), (Counts{0, 0}));
-    EXPECT_EQ(ParseSynopsis(""), (Counts{0, 0}));
+// Every row of the indexes shows its function's argument counts.
+TEST_F(Reference, TheIndexShowsTheArgumentCounts) {
+    size_t index = text_.find("\n# Index of functions");
+    ASSERT_NE(index, std::string::npos);
+    std::map<std::string, std::string> shown;
+    const std::regex row(R"(^\| \[(Gd\w+)\]\(#\w+\) \| ([^|]+) \|)");
+    std::stringstream in(text_.substr(index));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, row)) shown[m[1]] = m[2];
+    }
+    for (const Row* r : table_) {
+        auto found = shown.find(r->name);
+        if (found == shown.end()) continue;  // the link test reports it
+        EXPECT_EQ(found->second, IndexCounts(r->counts)) << r->name;
+    }
+}
+
+// The reading of signatures itself.
+TEST(Signature, CountsRequiredOptionalAndAnyArguments) {
+    struct {
+        const char* text;
+        int minimum, maximum;
+        bool unlimited;
+    } cases[] = {{"image, x1:coord, y1, x2, y2, colour", 6, 6, false},
+                 {"name:varname [, value:varvalue] -> text", 1, 2, false},
+                 {"[UNLOAD:unload]", 0, 1, false},
+                 {"[...]", 0, 0, true},
+                 {" -> text", 0, 0, false},
+                 {"image, file [, level [, quality]] -> bytes", 2, 4, false}};
+    for (const auto& c : cases) {
+        signature::Counts counts = signature::Count(c.text);
+        EXPECT_EQ(counts.minimum, c.minimum) << c.text;
+        EXPECT_EQ(counts.maximum, c.maximum) << c.text;
+        EXPECT_EQ(counts.unlimited, c.unlimited) << c.text;
+    }
+}
+
+TEST(Signature, SynopsisNamesAndKinds) {
+    const char* text = "image, x1:coord [, value:varvalue] -> text";
+    EXPECT_EQ(signature::Synopsis("GdF", text), "GdF(image, x1 [, value])");
+    EXPECT_EQ(signature::Synopsis("GdNone", " -> text"), "GdNone()");
+    EXPECT_EQ(signature::Synopsis("GdLoad", "[...]"), "GdLoad([...])");
+    EXPECT_EQ(signature::Nth(text, 2).name, "x1");
+    EXPECT_EQ(signature::Nth(text, 2).kind, "coord");
+    EXPECT_EQ(signature::Nth(text, 1).kind, "image");
+    EXPECT_TRUE(signature::Nth(text, 3).optional);
+    EXPECT_FALSE(signature::Nth(text, 2).optional);
+    EXPECT_EQ(signature::Nth(text, 4).name, "");
+    EXPECT_EQ(signature::Result(text), "text");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The runtime's state, trace lines, argument checks and result operations,
-// called directly (no REXX program runs here).
+// The runtime's state, trace lines, argument checks, registry and result
+// operations, called directly (no REXX program runs here). The runtime
+// serves a small package of this test's own: it needs nothing else.
 #include "calder.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +14,37 @@
 #include <sstream>
 #include <string>
 
+// The interpreter's allocator, which a test can make fail.
+bool AllocationsFail = false;
+
+extern "C" PVOID APIENTRY RexxAllocateMemory(ULONG size) {
+    using Allocate = PVOID (*)(ULONG);
+    static Allocate real = reinterpret_cast<Allocate>(dlsym(RTLD_NEXT, "RexxAllocateMemory"));
+    return AllocationsFail ? nullptr : real(size);
+}
+
 namespace {
+
+APIRET APIENTRY Nothing(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+    result->strlength = 0;
+    return 0;
+}
+
+int Initialise() {
+    TraceRoutine("InitialisePackage", nullptr);
+    return 0;
+}
+
+const FunctionEntry Listed[] = {
+    {"KVTESTFIRST", Nothing, "KvTestFirst", 1},
+    {"KVTESTLOADER", Nothing, "KvTestLoader", 0},
+    {nullptr, nullptr, nullptr, 0},
+};
+const FunctionEntry Companions[] = {
+    {"KVTESTCOMPANION", Nothing, "KvTestCompanion", 1},
+    {nullptr, nullptr, nullptr, 0},
+};
+const ServedPackage TestPackage = {Listed, Companions, Initialise, nullptr};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -25,6 +57,7 @@ std::string ReadFile(const std::string& path) {
 class Runtime : public testing::Test {
 protected:
     void SetUp() override {
+        ServePackage(&TestPackage);
         unsetenv("MOLVEN_DEBUG");
         char dir[] = "/tmp/korvid-unit-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
@@ -197,8 +230,10 @@ TEST_F(Runtime, ReturnNumberAndPointer) {
     RXSTRING result{sizeof buffer, buffer};
     EXPECT_EQ(RxReturnNumber(&result, -5), 0);
     EXPECT_EQ(std::string(result.strptr, result.strlength), "-5");
+    result = {sizeof buffer, buffer};  // the interpreter offers its buffer afresh each call
     EXPECT_EQ(RxReturnPointer(&result, 0), 0);
     EXPECT_EQ(result.strlength, 0u);
+    result = {sizeof buffer, buffer};
     EXPECT_EQ(RxReturnPointer(&result, 17), 0);
     EXPECT_EQ(std::string(result.strptr, result.strlength), "17");
     EXPECT_EQ(Finish(), "++\n++ Call GDF()\n++ Exit GDF with value \"-5\"\n"
@@ -228,6 +263,56 @@ TEST_F(Runtime, ReturnStringAndFreeReleasesTheText) {
     char* text = strdup("handed over");
     EXPECT_EQ(RxReturnStringAndFree(&result, text, 1), 0);  // released: no leak
     EXPECT_EQ(std::string(result.strptr, result.strlength), "handed over");
+}
+
+// The result buffer's size is what the interpreter says it is, not the
+// usual 256: a text longer than the buffer offered goes to a new one.
+TEST_F(Runtime, ResultsLongerThanTheBufferOfferedGoElsewhere) {
+    Start(0);
+    char small[8];
+    RXSTRING result{sizeof small, small};
+    EXPECT_EQ(RxReturnText(&result, "eight ch"), 0);
+    EXPECT_EQ(result.strptr, small);
+    result = {sizeof small, small};
+    EXPECT_EQ(RxReturnText(&result, "nine char"), 0);
+    EXPECT_NE(result.strptr, small);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), "nine char");
+    RexxFreeMemory(result.strptr);
+}
+
+// A text handed over for release is released also when the result cannot
+// be set (the leak shows in the sanitizer build).
+TEST_F(Runtime, ReturnStringAndFreeReleasesTheTextWhenItFails) {
+    Start(0);
+    char buffer[4];
+    RXSTRING result{sizeof buffer, buffer};
+    char* text = strdup("longer than the buffer");
+    AllocationsFail = true;
+    testing::internal::CaptureStderr();
+    int status = RxReturnStringAndFree(&result, text, 1);
+    AllocationsFail = false;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unable to allocate 22 bytes for return string \"longer than the buffer\"\n");
+    EXPECT_EQ(result.strptr, buffer);
+}
+
+// The listed rows are registered with trace lines and reported when dropped;
+// the companions are registered and dropped with them, silently.
+TEST_F(Runtime, CompanionsAreRegisteredAndDroppedSilently) {
+    Start(RoutineTraceFlag);
+    ASSERT_EQ(RegisterRxFunctions(), 0);
+    EXPECT_EQ(RexxQueryFunction("KVTESTFIRST"), RXFUNC_OK);
+    EXPECT_EQ(RexxQueryFunction("KVTESTCOMPANION"), RXFUNC_OK);
+    testing::internal::CaptureStderr();
+    DeregisterRxFunctions(1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Deregistering...KVTESTFIRST - 0\nDeregistering...KVTESTLOADER - 0\n");
+    EXPECT_NE(RexxQueryFunction("KVTESTCOMPANION"), RXFUNC_OK);
+    std::string trace = Finish();
+    EXPECT_NE(trace.find("Registered (EXE) KVTESTFIRST with rc = 0"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Registered (EXE) KVTESTLOADER with rc = 0"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("COMPANION"), std::string::npos) << trace;
 }
 
 }  // namespace
