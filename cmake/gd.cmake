@@ -1,8 +1,9 @@
 # Provides the target korvid::gd.
 #
 # By default: a static gd built from Debian's source package with the GD and
-# GD2 formats on (Debian's libgd has them off), cached outside the build tree
-# so that it is built once per machine and per set of compiler flags.
+# GD2 formats on (Debian's libgd has them off), and PNG, JPEG, WebP and TIFF
+# through the shared libraries, cached outside the build tree so that it is
+# built once per machine and per set of compiler flags.
 # With KORVID_SYSTEM_GD: the system's libgd through pkg-config.
 
 if(DEFINED ENV{KORVID_CACHE})
@@ -35,15 +36,21 @@ function(korvid_bundled_gd target cflags)
             message(FATAL_ERROR "Building gd failed; configure with -DKORVID_SYSTEM_GD=ON to use the system's libgd")
         endif()
     endif()
+    # The image libraries stay shared, so that Debian's security updates
+    # reach them.
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
+    find_package(TIFF REQUIRED)
     find_package(Freetype REQUIRED)
     find_package(ZLIB REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp)
     add_library(${target} STATIC IMPORTED GLOBAL)
     set_target_properties(${target} PROPERTIES
         IMPORTED_LOCATION "${prefix}/lib/libgd.a"
         INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include"
-        INTERFACE_LINK_LIBRARIES "PNG::PNG;JPEG::JPEG;Freetype::Freetype;ZLIB::ZLIB;m")
+        INTERFACE_LINK_LIBRARIES
+            "PNG::PNG;JPEG::JPEG;PkgConfig::WEBP;TIFF::TIFF;Freetype::Freetype;ZLIB::ZLIB;m")
 endfunction()
 
 if(KORVID_SYSTEM_GD)

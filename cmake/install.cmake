@@ -36,11 +36,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvid)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "gd graphics functions for REXX programs")
-set(CPACK_PACKAGE_DESCRIPTION "korvid lets REXX programs draw images: 69 external functions
-that wrap the gd graphics library (PNG, JPEG, GD, GD2, WBMP and XBM files, palettes,
-drawing, built-in and TrueType fonts, copying and comparison), the command korvid
-that runs a REXX program with them registered, and a library that Regina loads
-with RxFuncAdd.")
+set(CPACK_PACKAGE_DESCRIPTION "korvid lets REXX programs draw images: external functions that
+wrap the gd graphics library (PNG, JPEG, GIF, WebP, TIFF, BMP, TGA, GD, GD2, WBMP and XBM
+files, palettes, drawing, built-in and TrueType fonts, copying and comparison), the
+command korvid that runs a REXX program with them registered, and a library that Regina
+loads with RxFuncAdd.")
 set(CPACK_PACKAGE_CONTACT "korvid developers <korvid@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
