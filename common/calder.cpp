@@ -69,7 +69,7 @@ bool StoreResult(RXSTRING* result, const char* text, size_t length) {
         if (!buffer) return false;
         result->strptr = buffer;
     }
-    memcpy(result->strptr, text, length);
+    if (length) memcpy(result->strptr, text, length);
     result->strlength = ULONG(length);
     return true;
 }
@@ -440,6 +440,19 @@ int RxReturnStringAndFree(RXSTRING* result, char* text, int32_t release) {
     }
     WriteExitLine(text);
     if (release) free(text);
+    return 0;
+}
+
+int RxReturnBytes(RXSTRING* result, const void* data, size_t length) {
+    TraceRoutine("RxReturnBytes", "%x,%zu", Low32(result), length);
+    if (!StoreResult(result, static_cast<const char*>(data), length)) {
+        fprintf(stderr, "Unable to allocate %zu bytes for return string\n", length);
+        return 1;
+    }
+    if (CalderState && (CalderState->RunFlags & CallTraceFlag)) {
+        std::string shown = "(" + std::to_string(length) + " bytes)";
+        WriteExitLine(shown.c_str());
+    }
     return 0;
 }
 

@@ -150,6 +150,8 @@ inline int RxReturnEmpty(RXSTRING* result) {
 }
 // With release set, text is a malloc'ed buffer handed over by the caller.
 int RxReturnStringAndFree(RXSTRING* result, char* text, int32_t release);
+// Any bytes, NULs included (image data); traced as their count.
+int RxReturnBytes(RXSTRING* result, const void* data, size_t length);
 
 // Runs one REXX program file; returns RexxStart's value, sets returnCode.
 long RunRexxProgram(const char* file, const RXSTRING* argument, short* returnCode);

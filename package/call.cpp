@@ -38,12 +38,13 @@ std::string StemName(const RXSTRING& argument) {
     return std::string(argument.strptr, strnlen(argument.strptr, argument.strlength));
 }
 
-// More than nine significant digits: past every handle, a number that
-// would wrap round modulo 2^32 to a live one.
+// More than nine significant digits (after a sign): past every handle, a
+// number that would wrap round modulo 2^32 to a live one.
 bool PastHandles(const RXSTRING& text) {
     if (text.strlength <= 9 || !text.strptr) return false;
     const char* start = text.strptr;
     const char* end = start + text.strlength;
+    if (*start == '-' || *start == '+') ++start;
     return end - std::find_if(start, end, [](char digit) { return digit != '0'; }) > 9;
 }
 
@@ -94,6 +95,8 @@ bool Quiet(const Row& row) { return &row >= Gd18Functions().begin() && &row < Gd
 
 }  // namespace
 
+const RXSTRING Call::Omitted = {0, nullptr};
+
 Call::Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result)
     : row_(row), count_(count), args_(args), result_(result) {}
 
@@ -109,7 +112,8 @@ void Call::report(int n, const std::string& reason, const char* message, bool al
         return;
     }
     std::string name(signature::Nth(row_.signature, n).name);
-    fprintf(stderr, "%s: argument %d: %s \"%s\" %s\n", row_.name, n, name.c_str(),
+    if (!name.empty()) name += ' ';
+    fprintf(stderr, "%s: argument %d: %s\"%s\" %s\n", row_.name, n, name.c_str(),
             omitted(n) ? "" : Shown(arg(n)).c_str(), reason.c_str());
 }
 
@@ -155,6 +159,39 @@ gdImagePtr Call::image(int n, uint32_t* handle) {
     return im;
 }
 
+namespace {
+
+// A number that ParseSigned took, without its wrapping round modulo 2^32
+// (held at 2^40 and beyond).
+int64_t Unwrapped(const RXSTRING& text) {
+    int64_t value = 0;
+    bool negative = false;
+    for (size_t i = 0; text.strptr && i < text.strlength; ++i) {
+        if (text.strptr[i] == '-') negative = true;
+        if (text.strptr[i] >= '0' && text.strptr[i] <= '9')
+            value = std::min<int64_t>(value * 10 + (text.strptr[i] - '0'), int64_t(1) << 40);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+int32_t Call::signedNumber(int n, int32_t least, int32_t most) {
+    int32_t value = signedNumber(n);
+    int64_t unwrapped = ok() ? Unwrapped(arg(n)) : 0;
+    if (ok() && (unwrapped < least || unwrapped > most))
+        fail(n, "is not a number from " + std::to_string(least) + " to " + std::to_string(most));
+    return value;
+}
+
+int32_t Call::coordinate(int n) { return signedNumber(n, -MaxCoordinate, MaxCoordinate); }
+
+std::string Call::keywordList(const char* const* words, size_t n) const {
+    std::string list;
+    for (size_t i = 0; i < n; ++i) list += std::string(i ? (i + 1 == n ? " or " : ", ") : "") + words[i];
+    return list;
+}
+
 uint32_t Call::handle(int n) {
     uint32_t live = 0;
     image(n, &live);
@@ -169,6 +206,17 @@ gdFontPtr Call::font(int n) {
 }
 
 std::string Call::text(int n) const { return StemName(arg(n)); }
+
+std::string_view Call::bytes(int n) const {
+    const RXSTRING& argument = arg(n);
+    return argument.strptr ? std::string_view(argument.strptr, argument.strlength) : std::string_view();
+}
+
+double Call::finite(int n) {
+    double value = real(n);
+    if (ok() && !std::isfinite(value)) fail(n, "is too large a number");
+    return value;
+}
 
 // strtod's reading of a decimal number, without the hexadecimal, infinity
 // and NaN forms it also takes, and whatever the locale's decimal point:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "calder.h"
+#include "keywords.h"
 
 #include <gd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // gd adds and subtracts coordinates and sizes in int: an arc's points are
@@ -42,22 +44,30 @@ public:
     Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result);
 
     unsigned long count() const { return count_; }
-    const RXSTRING& arg(int n) const { return args_[n - 1]; }
-    bool omitted(int n) const { return !args_[n - 1].strptr; }
+    // An argument beyond the count is an omitted one.
+    const RXSTRING& arg(int n) const { return unsigned(n) <= count_ ? args_[n - 1] : Omitted; }
+    bool omitted(int n) const { return !arg(n).strptr; }
 
     // Readers, one argument each, numbered from 1.
     int32_t number(int n);                // unsigned decimal, wrapping modulo 2^32
     int32_t number(int n, int32_t most);  // unsigned decimal from 0 to most
     int paletteIndex(int n);              // unsigned decimal from 0 to 255
     int32_t signedNumber(int n);          // optional sign, then decimal
+    int32_t signedNumber(int n, int32_t least, int32_t most);
+    int32_t coordinate(int n);            // signed, within +-MaxCoordinate
     uint32_t handle(int n);               // handle of a live image
     gdImagePtr image(int n, uint32_t* handle = nullptr);  // the live image itself
     int colour(int n) { return ok() ? ParseColour(arg(n)) : 0; }
     int gd2Format(int n) { return ok() ? ParseGd2Format(arg(n)) : 0; }
     gdFontPtr font(int n);                // "Invalid font name: %s" when none
     std::string text(int n) const;        // up to the first NUL; "" when omitted
+    std::string_view bytes(int n) const;  // every character, NULs too
     double real(int n) const;             // as strtod reads it
+    double finite(int n);                 // as real, refusing what is too large to be finite
     File open(int n, const char* mode) const;
+    // The keyword of the table that the argument names (keywords.h).
+    template <typename Value>
+    Value keyword(int n, const Keywords<Value>& table);
 
     // Stems: the count at index 0, elements 1 to count.
     std::vector<gdPoint> points(int xStem, int yStem);
@@ -86,6 +96,9 @@ public:
     int empty() { return RxReturnEmpty(result_); }
     int value(int32_t number) { return RxReturnNumber(result_, number); }
     int text(const char* text) { return RxReturnText(result_, text); }
+    int text(const std::string& text) { return RxReturnText(result_, text.c_str()); }
+    // Image data and other bytes, NULs included.
+    int bytes(const void* data, size_t size) { return RxReturnBytes(result_, data, size); }
     // Enters a new image (or none) into the table and returns its handle.
     int created(gdImagePtr image);
 
@@ -97,6 +110,8 @@ public:
     const Row& row() const { return row_; }
 
 private:
+    static const RXSTRING Omitted;
+    std::string keywordList(const char* const* words, size_t n) const;
     bool stemCount(int n, const std::string& stem, int32_t* count);
     bool stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what);
     void report(int n, const std::string& reason, const char* message, bool always);
@@ -131,3 +146,12 @@ int Miscounted(const Row& row, unsigned long count);
 // image -> one number read from it
 int ImageNumber(Call& c, int (*read)(gdImagePtr));
 
+template <typename Value>
+Value Call::keyword(int n, const Keywords<Value>& table) {
+    if (!ok()) return Value{};
+    if (const Keyword<Value>* row = table.match(arg(n))) return row->value;
+    std::vector<const char*> words;
+    for (const Keyword<Value>& row : table.rows()) words.push_back(row.word);
+    fail(n, "is not one of " + keywordList(words.data(), words.size()));
+    return Value{};
+}

@@ -294,3 +294,46 @@ TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Signed readers: bounds, and no number that wraps round into them.
+TEST(SignedReaders, CoordinatesKeepTheirBounds) {
+    struct {
+        const char* text;
+        bool accepted;
+        int32_t value;
+    } cases[] = {{"-5", true, -5},          {"+7", true, 7},          {"1073741823", true, 1073741823},
+                 {"-1073741823", true, -1073741823}, {"1073741824", false, 0}, {"-1073741824", false, 0},
+                 {"4294967295", false, 0},  {"4294967301", false, 0}, {"-0000000000012", true, -12},
+                 {"", true, 0},             {"1-", false, 0},         {"--1", false, 0}};
+    for (const auto& c : cases) {
+        RXSTRING arg = {strlen(c.text), const_cast<char*>(c.text)};
+        testing::internal::CaptureStderr();
+        Call call(*FindFunction("GdVersionString"), 1, &arg, nullptr);
+        int32_t value = call.coordinate(1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(call.ok(), c.accepted) << c.text;
+        if (c.accepted) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+// A keyword reader names what it accepts when it refuses.
+TEST(KeywordReader, RefusesWithTheKeywords) {
+    const Keywords<int> modes = {{"GDONE", 1}, {"GDTWO", 2}, {"GDTHREE", 3}};
+    const char* text = "GDX";
+    RXSTRING arg = {3, const_cast<char*>(text)};
+    testing::internal::CaptureStderr();
+    Call call(*FindFunction("GdVersionString"), 1, &arg, nullptr);
+    call.keyword(1, modes);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(call.ok());
+    EXPECT_EQ(said, "GdVersionString: argument 1: \"GDX\" is not one of GDONE, GDTWO or GDTHREE\n");
+    RXSTRING two = {4, const_cast<char*>("gdtw")};
+    Call again(*FindFunction("GdVersionString"), 1, &two, nullptr);
+    EXPECT_EQ(again.keyword(1, modes), 2);
+}
+
+}  // namespace

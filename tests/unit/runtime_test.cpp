@@ -315,4 +315,24 @@ TEST_F(Runtime, CompanionsAreRegisteredAndDroppedSilently) {
     EXPECT_EQ(trace.find("COMPANION"), std::string::npos) << trace;
 }
 
+// Bytes, NULs included, in the buffer offered or a new one.
+TEST_F(Runtime, ReturnBytesKeepsEveryByte) {
+    Start(0);
+    char buffer[8];
+    RXSTRING result{sizeof buffer, buffer};
+    const char data[] = {'P', 0, 'N', 'G', 0};
+    EXPECT_EQ(RxReturnBytes(&result, data, sizeof data), 0);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), std::string(data, sizeof data));
+    EXPECT_EQ(result.strptr, buffer);
+    std::string large(1000, '\0');
+    large[999] = 'z';
+    result = {sizeof buffer, buffer};
+    EXPECT_EQ(RxReturnBytes(&result, large.data(), large.size()), 0);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), large);
+    RexxFreeMemory(result.strptr);
+    result = {sizeof buffer, buffer};
+    EXPECT_EQ(RxReturnBytes(&result, nullptr, 0), 0);
+    EXPECT_EQ(result.strlength, 0u);
+}
+
 }  // namespace
