@@ -1,7 +1,10 @@
 /* hello.rexx: draws a small picture and writes it as a PNG file.
    Usage: korvid hello.rexx [output.png] */
 if RxFuncQuery('GdLoadFuncs') then do  /* plain regina: load the library */
-    call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
+    if RxFuncAdd('GdLoadFuncs', 'korvid', 'GdLoadFuncs') <> 0 then do
+        call lineout 'stderr', 'cannot load libkorvid.so: set REGINA_ADDON_DIR to its directory'
+        exit 1
+    end
     call GdLoadFuncs
 end
 

@@ -3,7 +3,10 @@
    (or as a PNG file, when the output's name ends in .png).
    Usage: korvid photo.rexx output.jpg */
 if RxFuncQuery('GdLoadFuncs') then do  /* plain regina: load the library */
-    call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
+    if RxFuncAdd('GdLoadFuncs', 'korvid', 'GdLoadFuncs') <> 0 then do
+        call lineout 'stderr', 'cannot load libkorvid.so: set REGINA_ADDON_DIR to its directory'
+        exit 1
+    end
     call GdLoadFuncs
 end
 

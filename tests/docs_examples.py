@@ -34,7 +34,9 @@ import sys
 import tempfile
 
 LOADER = ("if RxFuncQuery('GdLoadFuncs') then do; "
-          "call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'; call GdLoadFuncs; end; ")
+          "if RxFuncAdd('GdLoadFuncs', 'korvid', 'GdLoadFuncs') <> 0 then do; "
+          "call lineout 'stderr', 'cannot load libkorvid.so'; exit 1; end; "
+          "call GdLoadFuncs; end; ")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 

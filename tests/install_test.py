@@ -14,7 +14,10 @@ import tempfile
 
 LOADER = """\
 if RxFuncQuery('GdLoadFuncs') then do
-    call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
+    if RxFuncAdd('GdLoadFuncs', 'korvid', 'GdLoadFuncs') <> 0 then do
+        call lineout 'stderr', 'cannot load libkorvid.so'
+        exit 1
+    end
     call GdLoadFuncs
 end
 """
