@@ -5,6 +5,7 @@
 #     P/<libdir>/regina-rexx/<version>/libkorvid.so   Regina's add-on directory
 #     P/share/man/man1/korvid.1
 #     P/share/doc/korvid/{README.md,functions.md,examples/}
+#     P/share/doc/korvid/copyright                     the licences, in Debian's format
 #
 # The add-on directory mirrors where this machine's libregina lives, so that
 # with the prefix /usr (the Debian package) Regina finds the library itself;
@@ -30,6 +31,7 @@ install(TARGETS korvid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS korvid_library LIBRARY DESTINATION ${KORVID_ADDON_DIR})
 install(FILES docs/korvid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
 install(FILES README.md docs/functions.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+install(FILES docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
