@@ -8,6 +8,8 @@ follow it, before the next example or heading:
 
     ```text stdout      what the example writes on standard output
     ```text stderr      what it writes on standard error
+    ```text stdout hex  the bytes it writes on standard output, in hex
+                        (for an example that writes an image there)
 
 An example without such a block must write nothing on that stream, so the
 reference shows everything that its examples print.
@@ -46,8 +48,8 @@ class Example:
         self.line = line
         self.heading = heading
         self.program = program
-        self.stdout = ""
-        self.stderr = ""
+        self.stdout = b""
+        self.stderr = b""
 
 
 def parse(path):
@@ -74,12 +76,29 @@ def parse(path):
             if info == ["rexx"]:
                 current = Example(start, heading, text)
                 examples.append(current)
-            elif info[:1] == ["text"] and info[1:] in (["stdout"], ["stderr"]):
+            elif info[:1] == ["text"] and info[1:] in (["stdout"], ["stderr"], ["stdout", "hex"]):
                 if current is None:
                     raise SystemExit(f"{path}: {heading}: a {info[1]} block without an example")
-                setattr(current, info[1], text)
+                if info[2:] == ["hex"]:
+                    try:
+                        current.stdout = bytes.fromhex(text)
+                    except ValueError:
+                        raise SystemExit(f"{path}:{start}: not hex digits")
+                else:
+                    setattr(current, info[1], text.encode("utf-8"))
         i += 1
     return examples
+
+
+def show(data):
+    """Bytes as the reference shows them: text, or hex when they are not text."""
+    try:
+        text = data.decode("utf-8")
+        if "\0" not in text:
+            return text.rstrip("\n")
+    except UnicodeDecodeError:
+        pass
+    return data.hex(" ")
 
 
 def run(example, args):
@@ -112,10 +131,9 @@ def run(example, args):
     if done.returncode != 0:
         failures.append(f"exit status {done.returncode}")
     for name, expected in (("stdout", example.stdout), ("stderr", example.stderr)):
-        actual = getattr(done, name).decode("utf-8", "replace")
+        actual = getattr(done, name)
         if actual != expected:
-            failures += [f"{name} differs", "--- expected", expected.rstrip("\n"),
-                         "--- actual", actual.rstrip("\n")]
+            failures += [f"{name} differs", "--- expected", show(expected), "--- actual", show(actual)]
     if not args.keep and not failures:
         shutil.rmtree(work, ignore_errors=True)
     return failures, work
