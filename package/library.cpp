@@ -1,6 +1,5 @@
 // The package as a library for a plain interpreter:
-//     call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
-//     call GdLoadFuncs
+//     if RxFuncAdd('GdLoadFuncs', 'korvid', 'GdLoadFuncs') = 0 then call GdLoadFuncs
 // The interpreter finds GdLoadFuncs by name; it registers the rest of the
 // tables. The runtime starts itself on the first traced call.
 #include "table.h"

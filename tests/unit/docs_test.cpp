@@ -160,8 +160,12 @@ TEST_F(Reference, TheIndexLinksEveryEntry) {
 TEST_F(Reference, EveryLinkLeadsToAHeading) {
     // Anchors of all headings, as GitHub makes them.
     std::set<std::string> anchors;
+    bool code = false;  // inside a fenced block, a line of # is no heading
     for (const std::string& line : lines_) {
-        if (line.empty() || line[0] != '#') continue;
+        if (line.compare(0, 3, "```") == 0) code = !code;
+        if (code || line.empty() || line[0] != '#' || line.find_first_not_of('#') == std::string::npos ||
+            line[line.find_first_not_of('#')] != ' ')
+            continue;
         std::string title = line.substr(line.find_first_not_of('#'));
         std::string anchor;
         for (char c : title) {
@@ -169,7 +173,8 @@ TEST_F(Reference, EveryLinkLeadsToAHeading) {
             if (isalnum(u) || c == '-' || c == '_') anchor += char(tolower(u));
             else if (c == ' ') anchor += '-';
         }
-        anchors.insert(anchor.substr(anchor.find_first_not_of('-')));
+        if (anchor.find_first_not_of('-') != std::string::npos)
+            anchors.insert(anchor.substr(anchor.find_first_not_of('-')));
     }
     for (size_t at = text_.find("](#"); at != std::string::npos; at = text_.find("](#", at + 1)) {
         size_t end = text_.find(')', at);
