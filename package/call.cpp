@@ -95,18 +95,33 @@ bool Quiet(const Row& row) { return &row >= Gd18Functions().begin() && &row < Gd
 
 }  // namespace
 
-const RXSTRING Call::Omitted = {0, nullptr};
-
-Call::Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result)
-    : row_(row), count_(count), args_(args), result_(result) {}
 
 const char* Call::function() const { return row_.name; }
 
-void Call::report(int n, const std::string& reason, const char* message, bool always) {
+void Call::say(int n, const std::string& reason, const std::string& message, bool always) {
     if (failed_) return;
-    failed_ = true;
-    if (message) fprintf(stderr, "%s\n", message);
-    if (!(always && !message) && !Explaining()) return;
+    note(n, Why::Said);
+    said_.reset(new Said{reason, message, always});
+}
+
+void Call::fail(int n, const std::string& reason) { say(n, reason, "", !Quiet(row_)); }
+void Call::refuse(int n, const std::string& reason) { say(n, reason, "", true); }
+void Call::refuse(int n, const std::string& reason, const std::string& message) {
+    say(n, reason, message, true);
+}
+
+void Call::report() {
+    std::string reason = "is not an unsigned number";
+    std::string message;
+    bool always = !Quiet(row_);
+    if (why_ == Why::Above) reason = "is more than " + std::to_string(bound_);
+    if (why_ == Why::NoImage) reason = "is the handle of no image", always = true;
+    if (why_ == Why::Said && said_) reason = said_->reason, message = said_->message, always = said_->always;
+    if (reported_) return;
+    reported_ = true;
+    if (!message.empty()) fprintf(stderr, "%s\n", message.c_str());
+    if ((!always || !message.empty()) && !Explaining()) return;
+    int n = failedArgument_;
     if (n <= 0 || unsigned(n) > count_) {
         fprintf(stderr, "%s: %s\n", row_.name, reason.c_str());
         return;
@@ -115,12 +130,6 @@ void Call::report(int n, const std::string& reason, const char* message, bool al
     if (!name.empty()) name += ' ';
     fprintf(stderr, "%s: argument %d: %s\"%s\" %s\n", row_.name, n, name.c_str(),
             omitted(n) ? "" : Shown(arg(n)).c_str(), reason.c_str());
-}
-
-void Call::fail(int n, const std::string& reason) { report(n, reason, nullptr, !Quiet(row_)); }
-void Call::refuse(int n, const std::string& reason) { report(n, reason, nullptr, true); }
-void Call::refuse(int n, const std::string& reason, const std::string& message) {
-    report(n, reason, message.c_str(), true);
 }
 
 int Miscounted(const Row& row, unsigned long count) {
@@ -154,7 +163,7 @@ gdImagePtr Call::image(int n, uint32_t* handle) {
     int32_t number = this->number(n);
     if (!ok()) return nullptr;
     gdImagePtr im = PastHandles(arg(n)) ? nullptr : images::Find(uint32_t(number));
-    if (!im) refuse(n, "is the handle of no image");
+    if (!im) noImage(n);
     else if (handle) *handle = uint32_t(number);
     return im;
 }

@@ -41,11 +41,13 @@ struct Row;
 
 class Call {
 public:
-    Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result);
+    // args holds at least as many arguments as the function's row allows:
+    // those beyond count are omitted ones (null strptr).
+    Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result)
+        : row_(row), count_(count), args_(args), result_(result) {}
 
     unsigned long count() const { return count_; }
-    // An argument beyond the count is an omitted one.
-    const RXSTRING& arg(int n) const { return unsigned(n) <= count_ ? args_[n - 1] : Omitted; }
+    const RXSTRING& arg(int n) const { return args_[n - 1]; }
     bool omitted(int n) const { return !arg(n).strptr; }
 
     // Readers, one argument each, numbered from 1.
@@ -74,10 +76,10 @@ public:
     std::vector<int> colours(int stem);
     std::vector<unsigned short> chars16(int stem);  // ends with an element 0
 
-    // The error reporter: every rejection of a call goes through it, and
-    // the first one fails the call (the body then rejects it). The line it
-    // writes names the function, the argument (0: none in particular), its
-    // value and the reason:
+    // The error reporter: every rejection of a call goes through it. The
+    // first failure fails the call; the body then rejects it, and reject()
+    // writes the line, which names the function, the argument (0: none in
+    // particular), its value and the reason:
     //     GdImageScale: argument 2: width "-4" is not an unsigned number
     // fail: the argument is not what the function takes. A function of
     //   gd's 1.8 interface rejects such a call without a word, unless the
@@ -92,7 +94,10 @@ public:
     bool ok() const { return !failed_; }
 
     // Endings.
-    int reject() const { return 1; }
+    int reject() {
+        if (failed_) report();
+        return 1;
+    }
     int empty() { return RxReturnEmpty(result_); }
     int value(int32_t number) { return RxReturnNumber(result_, number); }
     int text(const char* text) { return RxReturnText(result_, text); }
@@ -110,29 +115,54 @@ public:
     const Row& row() const { return row_; }
 
 private:
-    static const RXSTRING Omitted;
+    // What failed: the inline readers only note it, the reason is written
+    // out when the call is rejected.
+    enum class Why : uint8_t { NotUnsigned, Above, NoImage, Said };
+    struct Said {
+        std::string reason;
+        std::string message;  // the function's own, or ""
+        bool always;
+    };
+    void note(int n, Why why) {
+        failed_ = true;
+        failedArgument_ = n;
+        why_ = why;
+    }
+    void notUnsigned(int n) { note(n, Why::NotUnsigned); }
+    void above(int n, int32_t most) {
+        note(n, Why::Above);
+        bound_ = most;
+    }
+    void noImage(int n) { note(n, Why::NoImage); }
+    void say(int n, const std::string& reason, const std::string& message, bool always);
+    [[gnu::cold]] void report();
+
     std::string keywordList(const char* const* words, size_t n) const;
     bool stemCount(int n, const std::string& stem, int32_t* count);
     bool stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what);
-    void report(int n, const std::string& reason, const char* message, bool always);
 
     const Row& row_;
     unsigned long count_;
     const RXSTRING* args_;
     RXSTRING* result_;
     bool failed_ = false;
+    bool reported_ = false;
+    Why why_;              // the rest are set when failed_ is
+    int failedArgument_;
+    int32_t bound_;
+    std::unique_ptr<Said> said_;
 };
 
 // Inline: the readers of nearly every argument of every call.
 inline int32_t Call::number(int n) {
     int32_t value = 0;
-    if (ok() && ParseUnsigned(&arg(n), &value) != 0) fail(n, "is not an unsigned number");
+    if (ok() && ParseUnsigned(&arg(n), &value) != 0) notUnsigned(n);
     return value;
 }
 
 inline int32_t Call::number(int n, int32_t most) {
     int32_t value = number(n);
-    if (ok() && (value < 0 || value > most)) fail(n, "is more than " + std::to_string(most));
+    if (ok() && (value < 0 || value > most)) above(n, most);
     return value;
 }
 

@@ -58,7 +58,7 @@ uint32_t Add(gdImagePtr image) {
 }
 
 gdImagePtr Find(uint32_t handle) {
-    if (handle == FoundHandle && FoundHandle) return FoundImage;
+    if (handle && handle == FoundHandle) return FoundImage;
     auto found = Live.find(handle);
     if (found == Live.end()) return nullptr;
     FoundHandle = handle;

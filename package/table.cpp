@@ -36,16 +36,24 @@ int Shaped(Call& c) {
 // CheckArgCount reads a maximum of 0 as no limit: a function of no
 // arguments is checked here.
 int CheckCount(const Row& row, PCSZ name, ULONG count) {
-    const signature::Counts& counts = row.counts;
-    if (!counts.unlimited && counts.maximum == 0)
-        return count > 0 ? ReportTooMany(name, 0) : 0;
-    return CheckArgCount(name, int32_t(count), counts.minimum, counts.unlimited ? 0 : counts.maximum);
+    if (row.takesNone) return count > 0 ? ReportTooMany(name, 0) : 0;
+    return CheckArgCount(name, int32_t(count), row.minimum, row.maximum);
 }
+
+// The most arguments any function takes (beyond them: no limit, never read).
+constexpr int32_t MostArguments = 16;
 
 APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING result) noexcept {
     if (row.traced) CallPrologue(name, count, args);
     if (CheckCount(row, name, count)) return APIRET(Miscounted(row, count));
     try {
+        if (count < ULONG(row.maximum)) {
+            // Optional arguments left off the end are there as omitted ones.
+            RXSTRING padded[MostArguments] = {};
+            std::copy(args, args + count, padded);
+            Call call(row, count, padded, result);
+            return APIRET(row.body(call));
+        }
         Call call(row, count, args, result);
         return APIRET(row.body(call));
     } catch (const std::bad_alloc&) {
@@ -85,6 +93,15 @@ constexpr size_t Longest(const Row (&rows)[N]) {
 }
 static_assert(Longest(Gd18Rows) < sizeof(UpperName::text) && Longest(Gd2Rows) < sizeof(UpperName::text),
               "a registered name is longer than UpperName holds");
+
+template <size_t N>
+constexpr int32_t MostTaken(const Row (&rows)[N]) {
+    int32_t most = 0;
+    for (const Row& row : rows) most = std::max(most, row.counts.maximum);
+    return most;
+}
+static_assert(MostTaken(Gd18Rows) <= MostArguments && MostTaken(Gd2Rows) <= MostArguments,
+              "a function takes more arguments than Run pads");
 
 }  // namespace
 

@@ -40,6 +40,11 @@ struct Row {
     bool traced;            // opens with the call trace
     int loadFlag;           // registered by GdLoadFuncs in a plain interpreter
     signature::Counts counts;
+    // CheckArgCount's bounds (a maximum of 0 there means no limit), and
+    // whether the function takes no argument at all.
+    int32_t minimum = counts.minimum;
+    int32_t maximum = counts.unlimited ? 0 : counts.maximum;
+    bool takesNone = !counts.unlimited && counts.maximum == 0;
     UpperName external;     // the registered name
 };
 

@@ -328,6 +328,7 @@ TEST(KeywordReader, RefusesWithTheKeywords) {
     testing::internal::CaptureStderr();
     Call call(*FindFunction("GdVersionString"), 1, &arg, nullptr);
     call.keyword(1, modes);
+    EXPECT_EQ(call.reject(), 1);
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(call.ok());
     EXPECT_EQ(said, "GdVersionString: argument 1: \"GDX\" is not one of GDONE, GDTWO or GDTHREE\n");
