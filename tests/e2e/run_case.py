@@ -167,8 +167,10 @@ def compare(label, expected, actual, as_regex):
 def run_case(case, korvid, gdtool, keep):
     work = tempfile.mkdtemp(prefix=f"korvid-{case.name}-")
     failures = run_in(case, work, korvid, gdtool)
-    if keep or failures:
+    if failures:
         failures.append(f"(case directory kept: {work})")
+    elif keep:
+        print(f"(case directory kept: {work})")
     else:
         shutil.rmtree(work, ignore_errors=True)
     return failures

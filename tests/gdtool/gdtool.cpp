@@ -5,7 +5,19 @@
 //   info FILE                print width, height, colours, transparent, interlace
 //   pixel FILE X Y           print the palette index and its red, green, blue
 //   version                  print gd's version
+//   agree [--part X Y W H] FILE...
+//                            for each FILE, compare what gd reads from it (the
+//                            region with --part) with what korvid read: the GD
+//                            file FILE.korvid (FILE.part.korvid), with its
+//                            transparent entry and interlace flag in
+//                            FILE.korvid.txt; none means korvid read no image.
+//                            Print each file that gd reads and korvid does not,
+//                            with its size; any other difference goes to
+//                            standard error, and exit 1.
 #include "gdtool.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +56,79 @@ Image Load(const char* path) {
 }
 
 int Usage() {
-    fputs("usage: gdtool scene NAME FILE | scenes | compare A B | info FILE | pixel FILE X Y\n",
+    fputs("usage: gdtool scene NAME FILE | scenes | compare A B | info FILE | pixel FILE X Y |\n"
+          "              agree [--part X Y W H] FILE...\n",
           stderr);
     return 2;
+}
+
+// What korvid read from a file, or null for none: its GD file, with the
+// transparent entry and interlace flag that the GD format does not keep
+// beyond the palette (gd's reader clears an index past colorsTotal).
+Image KorvidRead(const std::string& name) {
+    File file(fopen(name.c_str(), "rb"));
+    if (!file) return nullptr;
+    Image im(gdImageCreateFromGd(file.get()));
+    File queries(fopen((name + ".txt").c_str(), "r"));
+    int transparent = 0, interlace = 0;
+    if (!im || !queries || fscanf(queries.get(), "%d %d", &transparent, &interlace) != 2) {
+        fprintf(stderr, "gdtool: %s is no image that korvid read\n", name.c_str());
+        exit(2);
+    }
+    im->transparent = transparent;
+    im->interlace = interlace;
+    return im;
+}
+
+// korvid's readers hand out the image gd reads (a palette image, as
+// ReadImage makes it), whose transparent entry is none or an index of the
+// palette table.
+int Agree(int argc, char** argv) {
+    bool part = argc >= 7 && strcmp(argv[2], "--part") == 0;
+    int region[4] = {};
+    if (part)
+        for (int i = 0; i < 4; ++i) region[i] = atoi(argv[3 + i]);
+    // gd's GD2 reader prints its errors on standard output: only this
+    // command's own lines go there.
+    FILE* report = fdopen(dup(fileno(stdout)), "w");
+    if (!report || !freopen("/dev/null", "w", stdout)) return 2;
+    int differ = 0;
+    for (int i = part ? 7 : 2; i < argc; ++i) {
+        std::string path = argv[i];
+        Image gd;
+        if (part) {
+            File file(fopen(path.c_str(), "rb"));
+            if (file)
+                gd.reset(gdImageCreateFromGd2Part(file.get(), region[0], region[1], region[2],
+                                                  region[3]));
+            if (gd && gdImageTrueColor(gd.get()) &&
+                !gdImageTrueColorToPalette(gd.get(), 0, gdMaxColors))
+                gd.reset();
+        } else {
+            gd.reset(ReadImage(path));
+        }
+        Image korvid = KorvidRead(path + (part ? ".part.korvid" : ".korvid"));
+        const char* what = nullptr;
+        int flags = 0;
+        if (!gd && korvid) {
+            what = "korvid reads an image, gd none";
+        } else if (gd && !korvid) {
+            struct stat info;
+            long size = stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
+            fprintf(report, "%s (%ld bytes): gd reads %dx%d, korvid no image\n", path.c_str(),
+                    size, gdImageSX(gd.get()), gdImageSY(gd.get()));
+        } else if (gd) {
+            if (gd->transparent < -1 || gd->transparent >= gdMaxColors) gd->transparent = -1;
+            flags = gdImageCompare(gd.get(), korvid.get());
+            if (flags) what = "korvid's image differs from gd's";
+        }
+        if (what) {
+            fprintf(stderr, "%s: %s (%d)\n", path.c_str(), what, flags);
+            ++differ;
+        }
+    }
+    fclose(report);
+    return differ ? 1 : 0;
 }
 
 }  // namespace
@@ -105,6 +187,7 @@ int main(int argc, char** argv) {
                gdImageGetInterlaced(im.get()));
         return 0;
     }
+    if (command == "agree") return Agree(argc, argv);
     if (command == "pixel" && argc == 5) {
         Image im = Load(argv[2]);
         int c = gdImageGetPixel(im.get(), atoi(argv[3]), atoi(argv[4]));

@@ -16,12 +16,19 @@ struct Scene {
     Scene(const char* name, SceneFunction draw);
 };
 
-// gdImageColorTransparent as korvid makes it: gd resets the alpha of the
-// previous transparent entry, which for none (-1) is the field before its
-// alpha table, so the new entry is named first.
+// A palette entry made transparent. gdImageColorTransparent first makes
+// the previous transparent entry opaque, also when there is none (-1): it
+// then writes the field before its alpha table. A scene sets what the
+// function is for, the entry's alpha and the image's transparent entry,
+// when no entry was transparent; from one entry to another gd's own call
+// is safe.
 inline void SetTransparent(gdImagePtr im, int index) {
-    if (im->transparent == -1 && index >= 0 && index < gdMaxColors) im->transparent = index;
-    gdImageColorTransparent(im, index);
+    if (im->transparent != -1) {
+        gdImageColorTransparent(im, index);
+        return;
+    }
+    im->alpha[index] = gdAlphaTransparent;
+    im->transparent = index;
 }
 
 // Reads an image file by its extension (.png .jpg .gd .gd2 .xbm .wbmp), as

@@ -68,7 +68,7 @@ gdImagePtr Resized() {
     gdImagePtr dst = Destination(), src = Source();
     gdImageCopyResized(dst, src, 0, 0, 0, 0, 20, 20, 10, 10);
     gdImageCopyResized(dst, src, 22, 2, 0, 0, 5, 5, 10, 10);
-    gdImageCopyResized(dst, src, 22, 10, 2, 2, 17, 13, 7, 6);
+    gdImageCopyResized(dst, src, 22, 10, 3, 1, 17, 13, 7, 6);
     gdImageCopyResized(dst, src, 30, 22, 0, 0, 20, 20, 10, 10);  // partly outside
     // The program's empty rectangles change nothing.
     SetTransparent(src, green);

@@ -76,6 +76,22 @@ gdImagePtr Fills() {
     return im;
 }
 
+// Many pixels in few stretches between borders: 60000 pixels, at most
+// five stretches a row.
+gdImagePtr FillLarge() {
+    gdImagePtr im = gdImageCreate(300, 200);
+    gdImageColorAllocate(im, 255, 255, 255);
+    int black = gdImageColorAllocate(im, 0, 0, 0);
+    int red = gdImageColorAllocate(im, 255, 0, 0);
+    int blue = gdImageColorAllocate(im, 0, 0, 255);
+    gdImageArc(im, 150, 100, 280, 180, 0, 360, black);
+    gdImageRectangle(im, 100, 60, 200, 140, black);
+    gdImageFillToBorder(im, 150, 100, black, red);
+    gdImageFillToBorder(im, 60, 100, black, blue);
+    gdImageFillToBorder(im, 0, 0, black, red);
+    return im;
+}
+
 gdImagePtr Styled() {
     Canvas c;
     gdImagePtr im = c.im;
@@ -175,6 +191,7 @@ Scene lines("draw-lines", Lines);
 Scene polygons("draw-polygons", Polygons);
 Scene arcs("draw-arcs", Arcs);
 Scene fills("draw-fills", Fills);
+Scene fillLarge("draw-fill-large", FillLarge);
 Scene styled("draw-styled", Styled);
 Scene brushed("draw-brushed", Brushed);
 Scene tiled("draw-tiled", Tiled);

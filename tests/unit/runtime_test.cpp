@@ -84,10 +84,19 @@ protected:
     std::string dir_, trace_;
 };
 
+// atoi's reading: blanks and tabs before a sign and digits, which end at
+// the first other character; the number is combined with the settings' bit.
 TEST_F(Runtime, MolvenDebugAddsSwitches) {
-    setenv("MOLVEN_DEBUG", "  6xyz", 1);
-    Start(VariableTraceFlag);
-    EXPECT_EQ(CurrentState()->RunFlags, 7);
+    struct {
+        const char* value;
+        int32_t flags;
+    } const cases[] = {{"  6xyz", 7}, {"\t2", 3}, {" \t \t+4 2", 5}, {"\t\t-2", -1}};
+    for (const auto& c : cases) {
+        setenv("MOLVEN_DEBUG", c.value, 1);
+        Start(VariableTraceFlag);
+        EXPECT_EQ(CurrentState()->RunFlags, c.flags) << "'" << c.value << "'";
+        TermCalder();
+    }
 }
 
 TEST_F(Runtime, MolvenDebugWithoutDigitsChangesNothing) {
@@ -189,7 +198,11 @@ TEST_F(Runtime, TraceFileAfterStandardError) {
     EXPECT_EQ(RxGetTraceFile(), trace_);
     CallPrologue("GDAFTER", 0, nullptr);
     EXPECT_EQ(Finish(), "++\n++ Call GDAFTER()\n++\n++ Call TermCalder()\n");
-    EXPECT_NE(fputs("", stderr), EOF);  // standard error is still open
+    // Standard error is still open: what is written to it arrives.
+    testing::internal::CaptureStderr();
+    EXPECT_GE(fputs("still open", stderr), 0);
+    fflush(stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "still open");
 }
 
 TEST_F(Runtime, OverlongTraceFileNameIsRefused) {
