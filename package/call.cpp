@@ -227,12 +227,13 @@ double Call::finite(int n) {
     return value;
 }
 
+namespace {
+
 // strtod's reading of a decimal number, without the hexadecimal, infinity
 // and NaN forms it also takes, and whatever the locale's decimal point:
 // blanks, the longest leading sign, digits, point, digits and exponent that
 // form a number, or 0. Too large a number is infinite, as strtod makes it.
-double Call::real(int n) const {
-    std::string text = this->text(n);
+double ParseReal(const std::string& text) {
     const char* p = text.c_str();
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
     bool negative = *p == '-';
@@ -263,12 +264,30 @@ double Call::real(int n) const {
     return negative ? -value : value;
 }
 
+}  // namespace
+
+double Call::real(int n) const { return ParseReal(text(n)); }
+
 File Call::open(int n, const char* mode) const {
     std::string name = text(n);
     return File(name.empty() ? nullptr : fopen(name.c_str(), mode));
 }
 
+int Call::imageColour(int n, gdImagePtr im) {
+    int32_t colour = number(n, INT32_MAX);
+    if (ok() && im && !gdImageTrueColor(im) && colour >= gdImageColorsTotal(im))
+        fail(n, "is not one of the " + std::to_string(gdImageColorsTotal(im)) +
+                    " colours of the image's palette");
+    return colour;
+}
+
 int Call::created(gdImagePtr image) { return RxReturnPointer(result_, images::Add(image)); }
+
+int Call::copied(gdImagePtr copy, uint32_t source) {
+    uint32_t handle = images::Add(copy);
+    if (handle) images::ShareUses(source, handle);
+    return RxReturnPointer(result_, handle);
+}
 
 // ---------------------------------------------------------------------------
 // Stems
@@ -360,6 +379,22 @@ std::vector<unsigned short> Call::chars16(int stem) {
     }
     chars.push_back(0);
     return chars;
+}
+
+std::vector<double> Call::reals(int stem, int count) {
+    std::vector<double> values;
+    if (!ok()) return values;
+    std::string name = StemName(arg(stem));
+    for (int32_t i = 1; i <= count; ++i) {
+        RXSTRING element{};
+        if (!GetRexxVariable(name.c_str(), &element, i)) {
+            fail(stem, "has no " + Element(name, i));
+            return {};
+        }
+        std::unique_ptr<char, decltype(&free)> copy(element.strptr, free);
+        values.push_back(ParseReal(std::string(element.strptr, strnlen(element.strptr, element.strlength))));
+    }
+    return values;
 }
 
 // Names stem0 to stemN as the program wrote them: a stem of TrueType's box

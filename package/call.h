@@ -60,6 +60,10 @@ public:
     uint32_t handle(int n);               // handle of a live image
     gdImagePtr image(int n, uint32_t* handle = nullptr);  // the live image itself
     int colour(int n) { return ok() ? ParseColour(arg(n)) : 0; }
+    // A colour of the image itself, no keyword: on a palette image an index
+    // below its number of colours, on a true-colour image a packed colour
+    // (alpha x 2^24 + red x 2^16 + green x 2^8 + blue, up to 2147483647).
+    int imageColour(int n, gdImagePtr im);
     int gd2Format(int n) { return ok() ? ParseGd2Format(arg(n)) : 0; }
     gdFontPtr font(int n);                // "Invalid font name: %s" when none
     std::string text(int n) const;        // up to the first NUL; "" when omitted
@@ -75,6 +79,9 @@ public:
     std::vector<gdPoint> points(int xStem, int yStem);
     std::vector<int> colours(int stem);
     std::vector<unsigned short> chars16(int stem);  // ends with an element 0
+    // Elements 1 to count (no count at index 0), each read as real() reads
+    // an argument.
+    std::vector<double> reals(int stem, int count);
 
     // The error reporter: every rejection of a call goes through it. The
     // first failure fails the call; the body then rejects it, and reject()
@@ -106,6 +113,9 @@ public:
     int bytes(const void* data, size_t size) { return RxReturnBytes(result_, data, size); }
     // Enters a new image (or none) into the table and returns its handle.
     int created(gdImagePtr image);
+    // The same for a copy of the live image source, which then also uses
+    // source's brush and tile.
+    int copied(gdImagePtr copy, uint32_t source);
 
     // Sets stem0 to the number of values and stem1, stem2, ... to the
     // values; the stem's name as the program wrote it.

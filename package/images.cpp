@@ -104,6 +104,19 @@ void Use(uint32_t image, uint32_t used, uint32_t Entry::*field,
 void SetBrush(uint32_t image, uint32_t brush) { Use(image, brush, &Entry::brush, gdImageSetBrush); }
 void SetTile(uint32_t image, uint32_t tile) { Use(image, tile, &Entry::tile, gdImageSetTile); }
 
+void ShareUses(uint32_t source, uint32_t copy) {
+    Entry& from = Live.at(source);
+    Entry& to = Live.at(copy);
+    for (uint32_t Entry::*field : {&Entry::brush, &Entry::tile}) {
+        uint32_t used = from.*field;
+        if (!used) continue;
+        AddUser(used, copy);
+        to.*field = used;
+    }
+    to.image->brush = from.brush ? Live.at(from.brush).image : nullptr;
+    to.image->tile = from.tile ? Live.at(from.tile).image : nullptr;
+}
+
 size_t Count() { return Live.size(); }
 
 }  // namespace images

@@ -31,6 +31,10 @@ void Destroy(uint32_t handle);
 void SetBrush(uint32_t image, uint32_t brush);
 void SetTile(uint32_t image, uint32_t tile);
 
+// Gives the image copy the brush and tile of source (the same images, with
+// the references recorded), as a copy of source's settings holds them.
+void ShareUses(uint32_t source, uint32_t copy);
+
 // Number of live images.
 size_t Count();
 

@@ -4,6 +4,8 @@
 //   compare A B              print gdImageCompare's flags for two image files
 //   info FILE                print width, height, colours, transparent, interlace
 //   pixel FILE X Y           print the palette index and its red, green, blue
+//   same A B                 compare two PNG files as they are (true colour
+//                            stays true colour): "same", or the first difference
 //   version                  print gd's version
 //   agree [--part X Y W H] FILE...
 //                            for each FILE, compare what gd reads from it (the
@@ -55,9 +57,58 @@ Image Load(const char* path) {
     return im;
 }
 
+// A PNG file as it is, true colour included.
+Image LoadPng(const char* path) {
+    File file(fopen(path, "rb"));
+    Image im(file ? gdImageCreateFromPng(file.get()) : nullptr);
+    if (!im) {
+        fprintf(stderr, "gdtool: cannot read %s\n", path);
+        exit(2);
+    }
+    return im;
+}
+
+// A pixel's colour with its alpha, whatever the kind of image.
+int Rgba(gdImagePtr im, int colour) {
+    if (gdImageTrueColor(im)) return colour;
+    return gdTrueColorAlpha(im->red[colour], im->green[colour], im->blue[colour], im->alpha[colour]);
+}
+
+int Same(const char* first, const char* second) {
+    Image a = LoadPng(first), b = LoadPng(second);
+    if (gdImageSX(a.get()) != gdImageSX(b.get()) || gdImageSY(a.get()) != gdImageSY(b.get())) {
+        printf("sizes differ: %dx%d %dx%d\n", gdImageSX(a.get()), gdImageSY(a.get()),
+               gdImageSX(b.get()), gdImageSY(b.get()));
+        return 0;
+    }
+    if (gdImageTrueColor(a.get()) != gdImageTrueColor(b.get())) {
+        printf("kinds differ: %s %s\n", gdImageTrueColor(a.get()) ? "true colour" : "palette",
+               gdImageTrueColor(b.get()) ? "true colour" : "palette");
+        return 0;
+    }
+    int ta = gdImageGetTransparent(a.get()), tb = gdImageGetTransparent(b.get());
+    if ((ta < 0) != (tb < 0) || (ta >= 0 && Rgba(a.get(), ta) != Rgba(b.get(), tb))) {
+        printf("transparent colours differ: %d %d\n", ta, tb);
+        return 0;
+    }
+    for (int y = 0; y < gdImageSY(a.get()); ++y)
+        for (int x = 0; x < gdImageSX(a.get()); ++x) {
+            int pa = Rgba(a.get(), gdImageGetPixel(a.get(), x, y));
+            int pb = Rgba(b.get(), gdImageGetPixel(b.get(), x, y));
+            if (pa != pb) {
+                printf("pixels differ at %d,%d: %08x %08x\n", x, y, unsigned(pa), unsigned(pb));
+                return 0;
+            }
+        }
+    printf("same\n");
+    return 0;
+}
+
 int Usage() {
-    fputs("usage: gdtool scene NAME FILE | scenes | compare A B | info FILE | pixel FILE X Y |\n"
-          "              agree [--part X Y W H] FILE...\n",
+    fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |
+"
+          "              pixel FILE X Y | agree [--part X Y W H] FILE...
+",
           stderr);
     return 2;
 }
@@ -188,6 +239,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "agree") return Agree(argc, argv);
+    if (command == "same" && argc == 4) return Same(argv[2], argv[3]);
     if (command == "pixel" && argc == 5) {
         Image im = Load(argv[2]);
         int c = gdImageGetPixel(im.get(), atoi(argv[3]), atoi(argv[4]));
