@@ -46,7 +46,7 @@ public:
     OwnRandomState& operator=(const OwnRandomState&) = delete;
 
 private:
-    char state_[256] = {};
+    char state_[128] = {};  // the size of glibc's own: the same generator
     char* previous_;
 };
 
