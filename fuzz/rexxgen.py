@@ -130,6 +130,27 @@ TTF_TEXT = ["Hello", "", "A", "&#65;", "&#x41;", "&#;", "&#", "&#x;", "&#9999999
             "\xc3\xa9t\xc3\xa9", "\xff\xfe\xfd", "\xc3", "\xe2\x82", "\xf4\x90\x80\x80",
             "\xed\xa0\x80", "a\0b", "\t\n\r", "W" * 300]
 
+METHOD_WORDS = ["GDDEFAULT", "GDBELL", "GDBESSEL", "GDBILINEARFIXED", "GDBICUBIC",
+                "GDBICUBICFIXED", "GDBLACKMAN", "GDBOX", "GDBSPLINE", "GDCATMULLROM", "GDGAUSSIAN",
+                "GDGENERALIZEDCUBIC", "GDHERMITE", "GDHAMMING", "GDHANNING", "GDMITCHELL",
+                "GDNEARESTNEIGHBOUR", "GDPOWER", "GDQUADRATIC", "GDSINC", "GDTRIANGLE",
+                "GDWEIGHTED4", "GDLINEAR", "GDLANCZOS3", "GDLANCZOS8", "GDBLACKMANBESSEL",
+                "GDBLACKMANSINC", "GDQUADRATICBSPLINE", "GDCUBICSPLINE", "GDCOSINE", "GDWELSH",
+                "gdbicubic", "GDB", "GDN", "GD", "", "GDNONE", "GDWELSHX", "GDLANCZOS3 ", "3"]
+
+CROP_WORDS = ["GDCROPDEFAULT", "GDCROPTRANSPARENT", "GDCROPBLACK", "GDCROPWHITE", "GDCROPSIDES",
+              "gdcropw", "GDCROPS", "GDCROP", "GDC", "", "GDCROPTHRESHOLD", "GDCROPX", "4", "5"]
+
+# Degrees for rotations: right angles, fractions, and angles whose
+# hundredfold overflows an int.
+DEGREE_VALUES = ["0", "90", "180", "270", "-90", "-180", "360", "30", "45.5", "-33.25", "0.004",
+                 "179.999", "1e9", "-2.5e7", "21474836.48", "1e300", "-1e300", "1e400", "inf",
+                 "nan", "abc", ""]
+
+# Convolution coefficients: plausible, tiny, huge, zero, non-numbers.
+COEFFICIENT_VALUES = ["1", "0", "-1", "2", "5", "9", "16", "0.5", "-8", "-8.0000001", "1e30",
+                      "-1e30", "1e31", "1e-30", "1e-50", "1e308", "1e400", "abc", "", "3.5e2"]
+
 REAL_VALUES = ["12", "0", "1", "-5", "8.5", "1e308", "-1e308", "inf", "-inf", "nan",
                "1e-320", "0x10", "abc", "12pt", "", " 20", "3.14159", "-3.14159", "1000",
                "1e9", "2147483648", "+7", "6.28318530718"]
@@ -334,7 +355,34 @@ class Program:
                               "'stderr'", "'stdin'", "'trace.txt'", "'nodir/trace.txt'",
                               "copies('t', 300)", "copies('t', 258)", "copies('t', 259)",
                               "'4294967295'", "'2147483648'"])
-        if kind in ("xstem", "ystem", "colourstem", "stem16"):
+        if kind == "method":
+            return lit(self.pick(METHOD_WORDS)) if self.chance(0.9) else self.hostile_number()
+        if kind == "cropmode":
+            return lit(self.pick(CROP_WORDS)) if self.chance(0.9) else self.hostile_number()
+        if kind == "pixelmode":
+            return self.number(lambda: self.pick([0, 1, 1, 2]))
+        if kind == "imagecolour":  # a palette index or a packed colour
+            return self.number(lambda: self.pick([0, 1, 2, 3, 5, 255, 256, 16777215, 2130706432,
+                                                   2147483647, self.rng.randint(0, 0x7FFFFFFF)]))
+        if kind == "degrees":
+            return lit(self.pick(DEGREE_VALUES)) if self.chance(0.9) else self.hostile_number()
+        if kind == "centre":  # a real coordinate
+            return lit(self.pick(["0", "5", "10.5", "-3.5", "20", "39.99", "100", "-100",
+                                  "1073741823", "1073741824", "-1073741823.5", "1e9", "1e300",
+                                  "1e400", "abc", ""])) if self.chance(0.9) else self.coord()
+        if kind == "offset":  # signed pixel offsets
+            return self.number(lambda: self.pick([0, -1, 1, -3, 3, 5, -5, 1073741823,
+                                                   -1073741823, -1073741824, 1073741824]))
+        if kind == "level":  # -255 to 255
+            return self.number(lambda: self.pick([0, 1, -1, 40, -40, 255, -255, 256, -256, 127]))
+        if kind == "percentage":  # a real percentage
+            return lit(self.pick(["0", "5", "10", "50", "99.9", "100", "100.5", "-1", "1e9",
+                                  "abc", ""]))
+        if kind == "dpi":
+            return self.number(lambda: self.pick([0, 72, 96, 300, 65535, 65536]))
+        if kind == "seed":
+            return self.number(lambda: self.rng.randint(0, 2147483647))
+        if kind in ("xstem", "ystem", "colourstem", "stem16", "matrixstem"):
             raise AssertionError("stems are set up by stem_call")
         return self.any_value()
 
@@ -448,6 +496,19 @@ class Program:
             name = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
         return setup, name
 
+    def matrix_stem(self):
+        """A 3 x 3 matrix in elements 1 to 9 (no count), some missing or bad."""
+        stem = self.pick(["M.", "m.", "MX"])
+        lines = [f"drop {stem}"]
+        for i in range(1, 10):
+            if self.chance(0.03):
+                continue
+            lines.append(f"{stem}{i} = {lit(self.pick(COEFFICIENT_VALUES))}")
+        name = lit(stem)
+        if self.chance(0.08):
+            name = self.pick(["''", None, "'NOSTEM.'", "'1.'", "copies('S', 300)||'.'"])
+        return lines, name
+
     # -- calls ----------------------------------------------------------------
 
     def call_text(self, name, args):
@@ -474,6 +535,10 @@ class Program:
                 args.append(stem)
             elif kind == "stem16":
                 lines, stem = self.chars16_stem()
+                setup += lines
+                args.append(stem)
+            elif kind == "matrixstem":
+                lines, stem = self.matrix_stem()
                 setup += lines
                 args.append(stem)
             else:
@@ -582,7 +647,7 @@ class Program:
         for _ in range(self.rng.randint(1, 4)):
             out.append(self.pick([self.brush_destroyed, self.tile_destroyed, self.self_use,
                                   self.destroyed_use, self.round_trip, self.mutual,
-                                  self.style_draw]))
+                                  self.style_draw, self.copies_of_drawn]))
         return out
 
     def small_image(self, colours=2):
@@ -670,7 +735,10 @@ class Program:
         plain = {"coord": "5", "angle": "90", "size": "10", "dim": "8", "colour": "1",
                  "index": "1", "component": "10", "percent": "50", "font": "'GDFONTSMALL'",
                  "char": "'A'", "text": "'x'", "interlace": "1", "chunk": "0",
-                 "gd2format": "'GD2RAW'", "quality": "75"}
+                 "gd2format": "'GD2RAW'", "quality": "75", "method": "'GDBICUBIC'",
+                 "cropmode": "'GDCROPSIDES'", "pixelmode": "1", "imagecolour": "0",
+                 "degrees": "30", "centre": "5.5", "offset": "2", "level": "20",
+                 "percentage": "10", "dpi": "300", "seed": "7", "real": "1.5"}
         if kind in plain:
             return plain[kind]
         if kind.startswith("write-"):
@@ -681,6 +749,8 @@ class Program:
             return "'S.'"
         if kind == "stem16":
             return "'T.'"
+        if kind == "matrixstem":
+            return "'M.'"
         return "''"
 
     def round_trip(self):
@@ -708,6 +778,22 @@ class Program:
             self.draw_with(slot, self.pick(["GDBRUSHED", "GDTILED"]))
         self.step(f"GdImageDestroy(h.{a})")
         self.step(f"GdImageDestroy(h.{b})")
+
+    def copies_of_drawn(self):
+        """The copies of gd 2 (clones, rotations by right angles, scales to
+        the same size, blurred copies) of an image after a filled polygon,
+        or of one that is its own brush or tile."""
+        t = self.target()
+        self.draw_with(t, self.pick(["1", "2", "GDTILED"]))
+        if self.chance(0.5):
+            self.step(f"GdImageSet{self.pick(['Brush', 'Tile'])}(h.{t}, h.{t})")
+        for call in self.rng.sample([f"GdImageClone(h.{t})",
+                                     f"GdImageRotateInterpolated(h.{t}, {self.pick([0, 90, 180, 270, 30])}, 0)",
+                                     f"GdImageScale(h.{t}, GdImageGetWidth(h.{t}), GdImageGetHeight(h.{t}))",
+                                     f"GdImageCopyGaussianBlurred(h.{t}, 1, 0)",
+                                     f"GdImageCrop(h.{t}, 0, 0, 1, 1)"], 3):
+            self.step(call, slot=self.new_slot(), label=call.split("(")[0])
+        self.draw_with(t, self.pick(["GDBRUSHED", "GDTILED", "1"]))
 
     def style_draw(self):
         t = self.target()
