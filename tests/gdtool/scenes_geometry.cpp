@@ -289,6 +289,24 @@ gdImagePtr BlurredTrueColour() {
     return b;
 }
 
+// examples/darkroom.rexx on the photo.jpg of the current directory.
+gdImagePtr Darkroom() {
+    gdImagePtr photo = ReadImage("photo.jpg");
+    if (!photo) return nullptr;
+    gdImagePtr detail = Cropped(photo, {170, 60, 300, 200});
+    gdImagePtr big = Scaled(detail, GD_BICUBIC, 480, 320);
+    gdImagePtr turned = gdImageRotateInterpolated(big, -3, 0);
+    gdImageDestroy(big);
+    const int w = 440, h = 290;
+    gdImagePtr print = Cropped(turned, {(gdImageSX(turned) - w) / 2, (gdImageSY(turned) - h) / 2, w, h});
+    gdImageColor(print, 14, 4, -12, 0);
+    gdImageContrast(print, -15);
+    gdImageSharpen(print, 70);
+    return print;
+}
+
+Scene darkroom("example-darkroom", Darkroom);
+
 Scene source("geo-source", Source);
 Scene transparentSource("geo-source-transparent", TransparentSource);
 Scene trueColourSource("geo-source-tc", TrueColourSource);
