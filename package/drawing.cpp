@@ -52,8 +52,8 @@ bool FillFitsStack(Call& c, gdImagePtr im, int border) {
     int stretches = 0;
     for (int y = 0; y < gdImageSY(im); ++y) {
         for (int x = 0; x < gdImageSX(im); ++x) {
-            if (gdImagePalettePixel(im, x, y) != border &&
-                (x == 0 || gdImagePalettePixel(im, x - 1, y) == border) &&
+            if (gdImageGetPixel(im, x, y) != border &&
+                (x == 0 || gdImageGetPixel(im, x - 1, y) == border) &&
                 ++stretches > MaxFillDepth) {
                 c.refuse(0, "more than " + std::to_string(MaxFillDepth) +
                                 " stretches of pixels between borders; gd's fill would overflow "

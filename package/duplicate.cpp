@@ -1,5 +1,7 @@
 #include "duplicate.h"
 
+#include <algorithm>
+
 // gdImageClone copies the polygon buffer's size but not the buffer, and
 // writes through the null one of the copy (every filled polygon leaves a
 // buffer); it copies brush and tile with itself, which recurses for ever
@@ -25,6 +27,27 @@ gdImagePtr Duplicate(gdImagePtr im) {
 
 gdImagePtr TrueColourDuplicate(gdImagePtr im) {
     Image copy(Duplicate(im));
-    if (!copy || !gdImagePaletteToTrueColor(copy.get())) return nullptr;
+    if (!copy) return nullptr;
+    ClampPalette(copy.get());
+    if (!gdImagePaletteToTrueColor(copy.get())) return nullptr;
     return copy.release();
+}
+
+bool InGdColours(gdImagePtr im) {
+    if (gdImageTrueColor(im)) return true;
+    for (int i = 0; i < gdMaxColors; ++i)
+        if (unsigned(im->red[i]) > 255 || unsigned(im->green[i]) > 255 || unsigned(im->blue[i]) > 255 ||
+            unsigned(im->alpha[i]) > gdAlphaMax)
+            return false;
+    return true;
+}
+
+void ClampPalette(gdImagePtr im) {
+    if (gdImageTrueColor(im)) return;
+    for (int i = 0; i < gdMaxColors; ++i) {
+        im->red[i] = std::clamp(im->red[i], 0, 255);
+        im->green[i] = std::clamp(im->green[i], 0, 255);
+        im->blue[i] = std::clamp(im->blue[i], 0, 255);
+        im->alpha[i] = std::clamp(im->alpha[i], 0, gdAlphaMax);
+    }
 }

@@ -19,5 +19,16 @@ gdImagePtr Duplicate(gdImagePtr im);
 
 // The same copy as a true-colour image: a palette image's pixels become
 // their palette entries' colours, those of its transparent colour fully
-// transparent black, as gdImagePaletteToTrueColor makes them.
+// transparent black, as gdImagePaletteToTrueColor makes them. Components
+// beyond gd's colours count as the nearest of them (see InGdColours).
 gdImagePtr TrueColourDuplicate(gdImagePtr im);
+
+// Whether every palette entry is one of gd's colours: red, green and blue
+// from 0 to 255, alpha from 0 to 127. gd packs entries into an int by
+// shifting them and squares their differences in an int, which larger
+// components overflow; a program can allocate components up to 2^30.
+// True for a true-colour image.
+bool InGdColours(gdImagePtr im);
+
+// Brings every palette entry within gd's colours.
+void ClampPalette(gdImagePtr im);

@@ -3,6 +3,7 @@
 #include "duplicate.h"
 #include "functions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -116,6 +117,12 @@ bool Around(gdImagePtr im, int colour, gdRect* found) {
     return true;
 }
 
+// A palette image that gd cannot compute with (see InGdColours).
+void InColours(Call& c, int n, gdImagePtr im) {
+    if (c.ok() && !InGdColours(im))
+        c.refuse(n, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
+}
+
 // Angles whose hundredfold overflows gd's int (from about 21474836
 // degrees on) are turned by the same angle modulo 360 degrees; smaller
 // ones reach gd as they are.
@@ -140,7 +147,7 @@ int ImageScale(Call& c) {
         return c.reject();
     }
     if (width == gdImageSX(im) && height == gdImageSY(im)) return c.created(Duplicate(im));
-    if (gdImageTrueColor(im) || ReadsPalette(gdImageGetInterpolationMethod(im)))
+    if (gdImageTrueColor(im) || (ReadsPalette(gdImageGetInterpolationMethod(im)) && InGdColours(im)))
         return c.created(gdImageScale(im, unsigned(width), unsigned(height)));
     Image copy(TrueColourDuplicate(im));
     return c.created(copy ? gdImageScale(copy.get(), unsigned(width), unsigned(height)) : nullptr);
@@ -190,6 +197,7 @@ int ImageCrop(Call& c) {
 int ImageCropAuto(Call& c) {
     gdImagePtr im = c.image(1);
     int mode = c.keyword(2, CropModes);
+    InColours(c, 1, im);
     if (!c.ok()) return c.reject();
     if (mode == GD_CROP_DEFAULT || mode == GD_CROP_TRANSPARENT) {
         gdRect rectangle;
@@ -206,6 +214,7 @@ int ImageCropThreshold(Call& c) {
     int colour = c.imageColour(2, im);
     double threshold = c.real(3);
     if (c.ok() && !(threshold >= 0 && threshold <= 100)) c.fail(3, "is not a percentage from 0 to 100");
+    InColours(c, 1, im);
     if (!c.ok()) return c.reject();
     return c.created(CropHoldingTransparent(im, [=](gdImagePtr source) {
         return gdImageCropThreshold(source, unsigned(colour), float(threshold));
@@ -232,10 +241,12 @@ int ImageRotateInterpolated(Call& c) {
     double angle = c.finite(2);
     int background = c.imageColour(3, im);
     if (!c.ok()) return c.reject();
-    if (!gdImageTrueColor(im))
-        background = gdTrueColorAlpha(im->red[background], im->green[background], im->blue[background],
-                                      im->alpha[background]);
     Image copy(TrueColourDuplicate(im));
+    if (copy && !gdImageTrueColor(im))  // the entry as the copy's pixels have it
+        background = gdTrueColorAlpha(std::clamp(im->red[background], 0, 255),
+                                      std::clamp(im->green[background], 0, 255),
+                                      std::clamp(im->blue[background], 0, 255),
+                                      std::clamp(im->alpha[background], 0, gdAlphaMax));
     return c.created(copy ? gdImageRotateInterpolated(copy.get(), Turn(angle), background) : nullptr);
 }
 
@@ -261,10 +272,17 @@ int ImageCopyRotated(Call& c) {
         c.refuse(0, std::to_string(srcW) + " x " + std::to_string(srcH) + " is too large to rotate");
         return c.reject();
     }
-    int transparent = src->transparent;
-    if (dst->transparent == -1) src->transparent = -1;
-    gdImageCopyRotated(dst, src, dstX, dstY, srcX, srcY, int(srcW), int(srcH), angle);
-    src->transparent = transparent;
+    Image inColours;  // a source whose palette gd cannot pack, within gd's colours
+    if (!InGdColours(src)) {
+        inColours.reset(Duplicate(src));
+        if (!inColours) return c.empty();
+        ClampPalette(inColours.get());
+    }
+    gdImagePtr from = inColours ? inColours.get() : src;
+    int transparent = from->transparent;
+    if (dst->transparent == -1) from->transparent = -1;
+    gdImageCopyRotated(dst, from, dstX, dstY, srcX, srcY, int(srcW), int(srcH), angle);
+    from->transparent = transparent;
     return c.empty();
 }
 
