@@ -105,10 +105,8 @@ int Same(const char* first, const char* second) {
 }
 
 int Usage() {
-    fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |
-"
-          "              pixel FILE X Y | agree [--part X Y W H] FILE...
-",
+    fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |\n"
+          "              pixel FILE X Y | agree [--part X Y W H] FILE...\n",
           stderr);
     return 2;
 }
