@@ -5,7 +5,10 @@
    Usage: korvid darkroom.rexx output.jpg [photo]
    The photo defaults to images/photo.jpg beside this program. */
 if RxFuncQuery('GdLoadFuncs') then do  /* plain regina: load the library */
-    call RxFuncAdd 'GdLoadFuncs', 'korvid', 'GdLoadFuncs'
+    if RxFuncAdd('GdLoadFuncs', 'korvid', 'GdLoadFuncs') <> 0 then do
+        call lineout 'stderr', 'cannot load libkorvid.so: set REGINA_ADDON_DIR to its directory'
+        exit 1
+    end
     call GdLoadFuncs
 end
 
