@@ -82,6 +82,8 @@ def read_table(lister=None):
 
 
 # Called once, after every image is destroyed: later calls would find no function.
+# (GdLoadFuncs, which takes any arguments and registers nothing under korvid,
+# is called at random like the rest.)
 LAST = {"GdDropFuncs"}
 
 
