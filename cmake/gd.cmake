@@ -1,9 +1,10 @@
 # Provides the target korvid::gd.
 #
 # By default: a static gd built from Debian's source package with the GD and
-# GD2 formats on (Debian's libgd has them off), and PNG, JPEG, WebP and TIFF
-# through the shared libraries, cached outside the build tree so that it is
-# built once per machine and per set of compiler flags.
+# GD2 formats on (Debian's libgd has them off), PNG, JPEG and WebP through
+# the shared libraries and TIFF through libtiff loaded on first use, cached
+# outside the build tree so that it is built once per machine and per set of
+# compiler flags.
 # With KORVID_SYSTEM_GD: the system's libgd through pkg-config.
 
 if(DEFINED ENV{KORVID_CACHE})
@@ -14,6 +15,39 @@ else()
     set(_korvid_cache_default "$ENV{HOME}/.cache/korvid")
 endif()
 set(KORVID_GD_CACHE "${_korvid_cache_default}" CACHE PATH "Where the bundled gd is built and kept")
+
+# libtiff, loaded on first use (lazy/lazytiff.h): the bundled gd calls these
+# functions in libtiff's place, so that no program loads libtiff, with
+# libLerc and the shared C++ runtime behind it, before it reads or writes a
+# TIFF image. KORVID_LIBTIFF_SONAME is the library that it loads, and
+# KORVID_LIBTIFF_PACKAGE the Debian package that holds it (for the package's
+# Depends, which dpkg-shlibdeps cannot see).
+function(korvid_lazy_tiff)
+    find_package(TIFF REQUIRED)
+    add_library(korvid_lazytiff STATIC ${PROJECT_SOURCE_DIR}/lazy/lazytiff.cpp)
+    target_include_directories(korvid_lazytiff PUBLIC ${PROJECT_SOURCE_DIR}/lazy)
+    target_link_libraries(korvid_lazytiff PRIVATE korvid_warnings)
+    if(KORVID_SYSTEM_GD)
+        # The system's libgd links libtiff itself.
+        target_compile_definitions(korvid_lazytiff PRIVATE KORVID_SYSTEM_GD)
+        return()
+    endif()
+    target_include_directories(korvid_lazytiff PRIVATE ${TIFF_INCLUDE_DIR})
+    target_link_libraries(korvid_lazytiff PUBLIC ${CMAKE_DL_LIBS})
+    list(GET TIFF_LIBRARIES 0 library)
+    get_filename_component(library "${library}" REALPATH)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${library}" OUTPUT_VARIABLE dump ERROR_QUIET)
+    if(NOT dump MATCHES "SONAME +([^ \n]+)")
+        message(FATAL_ERROR "cannot read the SONAME of ${library}")
+    endif()
+    set(soname "${CMAKE_MATCH_1}")
+    target_compile_definitions(korvid_lazytiff PRIVATE "KORVID_LIBTIFF=\"${soname}\"")
+    get_filename_component(dir "${library}" DIRECTORY)
+    execute_process(COMMAND dpkg-query -S "${dir}/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET)
+    string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+    set(KORVID_LIBTIFF_SONAME "${soname}" PARENT_SCOPE)
+    set(KORVID_LIBTIFF_PACKAGE "${owner}" PARENT_SCOPE)
+endfunction()
 
 # korvid_bundled_gd(TARGET CFLAGS): the imported static library TARGET, a gd
 # built with CFLAGS by tools/build-gd into the cache, unless it is there. The
@@ -40,7 +74,6 @@ function(korvid_bundled_gd target cflags)
     # reach them.
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
-    find_package(TIFF REQUIRED)
     find_package(Freetype REQUIRED)
     find_package(ZLIB REQUIRED)
     find_package(PkgConfig REQUIRED)
@@ -50,8 +83,10 @@ function(korvid_bundled_gd target cflags)
         IMPORTED_LOCATION "${prefix}/lib/libgd.a"
         INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include"
         INTERFACE_LINK_LIBRARIES
-            "PNG::PNG;JPEG::JPEG;PkgConfig::WEBP;TIFF::TIFF;Freetype::Freetype;ZLIB::ZLIB;m")
+            "PNG::PNG;JPEG::JPEG;PkgConfig::WEBP;korvid_lazytiff;Freetype::Freetype;ZLIB::ZLIB;m")
 endfunction()
+
+korvid_lazy_tiff()
 
 if(KORVID_SYSTEM_GD)
     find_package(PkgConfig REQUIRED)

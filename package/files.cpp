@@ -1,4 +1,5 @@
-// Creating and destroying images, and the image files: six readers, five writers.
+// Creating and destroying images, and reading image files: six readers
+// (the writers are writers.cpp's).
 #include "functions.h"
 #include "headers.h"
 #include "images.h"
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -52,58 +52,6 @@ int Read(Call& c, gdImagePtr (*read)(FILE*), headers::Needs needs) {
     return c.created(image ? AsPalette(read(file.get())) : nullptr);
 }
 
-// A writer: the arguments converted, the file opened, gd writes, the file
-// closed. A file that cannot be opened, or whose writing fails (a full
-// disk), rejects the call: the program must not take a lost image for a
-// written one. What was written stays; the name may not be ours to remove.
-template <typename Write>
-int WriteFile(Call& c, Write write) {
-    if (!c.ok()) return c.reject();
-    File file = c.open(2, "wb");
-    if (!file) {
-        c.fail(2, "cannot be opened for writing");
-        return c.reject();
-    }
-    write(file.get());
-    bool failed = ferror(file.get()) != 0;
-    if (fclose(file.release()) != 0 || failed) {
-        c.refuse(2, "could not be written");
-        return c.reject();
-    }
-    return c.empty();
-}
-
-// gd's PNG writer writes the palette entries in use below colorsTotal and
-// maps the pixels through them. A pixel on a released entry, or on an
-// index never allocated (drawn in a colour beyond the palette), maps to
-// none: libpng refuses the row and gd leaves the file cut short (and
-// leaks its rows). While a PNG is written, every index that a pixel holds
-// counts as an entry in use, with the colour it holds.
-class PixelEntriesInUse {
-public:
-    explicit PixelEntriesInUse(gdImagePtr im) : im_(im), total_(im->colorsTotal) {
-        if (total_ == 0) return;  // no palette at all: gd refuses to write it
-        bool held[gdMaxColors] = {};
-        for (int y = 0; y < im->sy; ++y)
-            for (int x = 0; x < im->sx; ++x) held[im->pixels[y][x]] = true;
-        for (int i = 0; i < gdMaxColors; ++i) {
-            if (!held[i] || (i < total_ && !im->open[i])) continue;
-            im->open[i] = 0;
-            opened_.push_back(i);
-            if (i >= im->colorsTotal) im->colorsTotal = i + 1;
-        }
-    }
-    ~PixelEntriesInUse() {
-        for (int i : opened_) im_->open[i] = 1;
-        im_->colorsTotal = total_;
-    }
-
-private:
-    gdImagePtr im_;
-    int total_;
-    std::vector<int> opened_;
-};
-
 }  // namespace
 
 // GdImageCreate(width, height) -> handle or ""
@@ -143,43 +91,4 @@ int ImageDestroy(Call& c) {
     if (!c.ok()) return c.reject();
     images::Destroy(image);
     return c.empty();
-}
-
-// GdImagePng(image, file) -> ""
-int ImagePng(Call& c) {
-    gdImagePtr im = c.image(1);
-    return WriteFile(c, [&](FILE* file) {
-        PixelEntriesInUse entries(im);
-        gdImagePng(im, file);
-    });
-}
-
-// GdImageJpeg(image, file, quality) -> ""
-int ImageJpeg(Call& c) {
-    gdImagePtr im = c.image(1);
-    int quality = c.signedNumber(3);
-    return WriteFile(c, [&](FILE* file) {
-        fprintf(stderr, "qual %d\n", quality);
-        gdImageJpeg(im, file, quality);
-    });
-}
-
-// GdImageGd(image, file) -> ""
-int ImageGd(Call& c) {
-    gdImagePtr im = c.image(1);
-    return WriteFile(c, [&](FILE* file) { gdImageGd(im, file); });
-}
-
-// GdImageGd2(image, file, chunk size, format) -> ""
-int ImageGd2(Call& c) {
-    gdImagePtr im = c.image(1);
-    int chunkSize = c.number(3), format = c.gd2Format(4);
-    return WriteFile(c, [&](FILE* file) { gdImageGd2(im, file, chunkSize, format); });
-}
-
-// GdImageWBMP(image, file, foreground) -> ""
-int ImageWBMP(Call& c) {
-    gdImagePtr im = c.image(1);
-    int foreground = c.number(3);
-    return WriteFile(c, [&](FILE* file) { gdImageWBMP(im, foreground, file); });
 }

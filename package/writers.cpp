@@ -1,0 +1,481 @@
+// Writing images: to files and to strings, in every format gd writes. Every
+// writer of a format, by file or by string, keeps the same faults of gd's
+// writer away: the format's table row says which.
+#include "functions.h"
+#include "lazytiff.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a palette image needs before gd writes it in a format.
+enum class Palette {
+    AsItIs,
+    EntriesInUse,  // every index a pixel holds an entry of the file's palette
+    AllEntries,    // all 256 entries of the palette table in the file
+    TrueColour,    // gd writes true colour only: a true-colour copy
+};
+
+// A format that gd writes, and what korvid keeps from gd's writer of it.
+struct Format {
+    const char* name;
+    int32_t longest;     // the longest side gd writes readably; 0: any
+    bool needsColours;   // gd writes nothing readable of a palette without colours
+    Palette palette;
+    bool (*available)(); // null: always there
+};
+
+// libpng refuses sides beyond a million pixels (its default user limit),
+// libjpeg beyond 65500, and libwebp beyond 16383: gd then writes nothing.
+// GIF, GD and GD2 files hold each side in 16 bits: gd writes what is left
+// of a larger one, and the file reads back as another, smaller image.
+// A palette without colours gives an empty PNG file and a BMP file whose
+// palette, of no entries, its readers take for 256.
+const Format Png = {"PNG", 1000000, true, Palette::EntriesInUse, nullptr};
+const Format Jpeg = {"JPEG", 65500, false, Palette::AsItIs, nullptr};
+const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr};
+const Format Wbmp = {"WBMP", 0, false, Palette::AsItIs, nullptr};
+const Format Gd = {"GD", 65535, false, Palette::AsItIs, nullptr};
+const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
+const Format Bmp = {"BMP", 0, true, Palette::EntriesInUse, nullptr};
+const Format Webp = {"WebP", 16383, false, Palette::TrueColour, nullptr};
+const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, lazytiff::Available};
+
+// gd's PNG, GIF and BMP writers write the palette entries below colorsTotal
+// and the pixels' indexes as they are. A pixel on a released entry, or on
+// an index never allocated (drawn in a colour beyond the palette), has no
+// entry in the file: libpng refuses the row and gd leaves the file cut
+// short (and leaks its rows); GIF's codes come out too short for the index
+// and garble the pixels after it. While the image is written, every index
+// that a pixel holds counts as an entry in use, with the colour it holds.
+class PixelEntriesInUse {
+public:
+    explicit PixelEntriesInUse(gdImagePtr im) : im_(im), total_(im->colorsTotal) {
+        if (total_ == 0) return;  // no palette at all: refused before writing
+        bool held[gdMaxColors] = {};
+        for (int y = 0; y < im->sy; ++y)
+            for (int x = 0; x < im->sx; ++x) held[im->pixels[y][x]] = true;
+        for (int i = 0; i < gdMaxColors; ++i) {
+            if (!held[i] || (i < total_ && !im->open[i])) continue;
+            im->open[i] = 0;
+            opened_.push_back(i);
+            if (i >= im->colorsTotal) im->colorsTotal = i + 1;
+        }
+    }
+    ~PixelEntriesInUse() {
+        for (int i : opened_) im_->open[i] = 1;
+        im_->colorsTotal = total_;
+    }
+
+private:
+    gdImagePtr im_;
+    int total_;
+    std::vector<int> opened_;
+};
+
+// gd's TIFF writer makes the file's colour map of 256 entries but fills only
+// those below colorsTotal: the rest is whatever its new buffer held. A
+// palette of exactly two colours it writes as one bit a pixel, with a byte
+// a pixel, and the picture comes back garbled. While the image is written,
+// the palette counts all 256 entries of gd's table (a new image's unused
+// entries are black).
+class AllEntries {
+public:
+    explicit AllEntries(gdImagePtr im) : im_(im), total_(im->colorsTotal) {
+        im->colorsTotal = gdMaxColors;
+    }
+    ~AllEntries() { im_->colorsTotal = total_; }
+
+private:
+    gdImagePtr im_;
+    int total_;
+};
+
+struct DestroyImage {
+    void operator()(gdImagePtr im) const { gdImageDestroy(im); }
+};
+using Image = std::unique_ptr<gdImage, DestroyImage>;
+
+struct FreeData {
+    void operator()(void* data) const { gdFree(data); }
+};
+using Data = std::unique_ptr<void, FreeData>;
+
+// A true-colour copy of a palette image, pixel for pixel what
+// gdImagePaletteToTrueColor makes of it (the transparent index clear
+// black), without changing the image itself.
+Image TrueColourCopy(gdImagePtr im) {
+    Image copy(gdImageCreateTrueColor(im->sx, im->sy));
+    if (!copy) return copy;
+    for (int y = 0; y < im->sy; ++y)
+        for (int x = 0; x < im->sx; ++x) {
+            int c = im->pixels[y][x];
+            copy->tpixels[y][x] =
+                c == im->transparent
+                    ? gdTrueColorAlpha(0, 0, 0, gdAlphaTransparent)
+                    : gdTrueColorAlpha(im->red[c], im->green[c], im->blue[c], im->alpha[c]);
+        }
+    return copy;
+}
+
+// The image as gd's writer of a format is handed it, for one write: the
+// image itself, with its palette made whole for the length of the write,
+// or a true-colour copy.
+class Prepared {
+public:
+    Prepared(gdImagePtr im, Palette palette) : image_(im) {
+        if (gdImageTrueColor(im)) return;
+        if (palette == Palette::EntriesInUse) entries_ = std::make_unique<PixelEntriesInUse>(im);
+        if (palette == Palette::AllEntries) all_ = std::make_unique<AllEntries>(im);
+        if (palette == Palette::TrueColour) {
+            copy_ = TrueColourCopy(im);
+            image_ = copy_.get();
+        }
+    }
+    gdImagePtr get() const { return image_; }
+
+private:
+    gdImagePtr image_;
+    Image copy_;
+    std::unique_ptr<PixelEntriesInUse> entries_;
+    std::unique_ptr<AllEntries> all_;
+};
+
+// False, with the call refused, when gd's writer of the format would write
+// nothing, or nothing that reads back as the image: the program must not
+// lose an old file, or take an empty string for an image.
+bool Writable(Call& c, gdImagePtr im, const Format& format) {
+    if (!c.ok()) return false;
+    std::string name = format.name;
+    if (format.available && !format.available()) {
+        c.refuse(0, name + " needs " + lazytiff::Problem());
+    } else if (format.longest && (im->sx > format.longest || im->sy > format.longest)) {
+        c.refuse(1, "is " + std::to_string(im->sx) + " x " + std::to_string(im->sy) +
+                        " pixels: gd writes " + name + " images of at most " +
+                        std::to_string(format.longest) + " pixels a side");
+    } else if (format.needsColours && !gdImageTrueColor(im) && im->colorsTotal == 0) {
+        c.refuse(1, "has no colour allocated: gd writes no readable " + name + " of it");
+    }
+    return c.ok();
+}
+
+// A writer to a file: the arguments converted, the image checked, the file
+// named by argument n opened, gd writes, the file closed. A file that
+// cannot be opened, or whose writing fails (a full disk), rejects the call:
+// the program must not take a lost image for a written one. What was
+// written stays; the name may not be ours to remove.
+template <typename Write>
+int WriteFile(Call& c, gdImagePtr im, const Format& format, int n, Write write) {
+    if (!Writable(c, im, format)) return c.reject();
+    Prepared image(im, format.palette);
+    if (!image.get()) {
+        c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+        return c.reject();
+    }
+    File file = c.open(n, "wb");
+    if (!file) {
+        c.fail(n, "cannot be opened for writing");
+        return c.reject();
+    }
+    write(image.get(), file.get());
+    bool failed = ferror(file.get()) != 0;
+    if (fclose(file.release()) != 0 || failed) {
+        c.refuse(n, "could not be written");
+        return c.reject();
+    }
+    return c.empty();
+}
+
+// A writer to a string: the same checks, and gd's bytes as the result.
+// None from gd rejects the call, but where gd gives none for a reason of
+// its own (dropped, for an animation frame that changes nothing): then the
+// result is the empty string.
+template <typename Write>
+int WriteString(Call& c, gdImagePtr im, const Format& format, Write write, bool dropped = false) {
+    if (!Writable(c, im, format)) return c.reject();
+    Prepared image(im, format.palette);
+    if (!image.get()) {
+        c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+        return c.reject();
+    }
+    int size = 0;
+    Data data(write(image.get(), &size));
+    if (!data && dropped) return c.empty();
+    if (!data || size < 0) {
+        c.refuse(0, "gd could not write the image as " + std::string(format.name));
+        return c.reject();
+    }
+    return c.bytes(data.get(), size_t(size));
+}
+
+// The writers that gdImageFile picks by a file name's extension, with its
+// defaults for the arguments that their own functions take.
+struct Extension {
+    const char* extension;
+    const Format* format;
+    void (*write)(gdImagePtr, FILE*);
+};
+
+const Extension Extensions[] = {
+    {".gif", &Gif, gdImageGif},
+    {".gd", &Gd, gdImageGd},
+    {".wbmp", &Wbmp, [](gdImagePtr im, FILE* f) { gdImageWBMP(im, gdImageColorClosest(im, 0, 0, 0), f); }},
+    {".bmp", &Bmp, [](gdImagePtr im, FILE* f) { gdImageBmp(im, f, 1); }},
+    {".png", &Png, gdImagePng},
+    {".jpg", &Jpeg, [](gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }},
+    {".jpeg", &Jpeg, [](gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }},
+    {".tiff", &Tiff, gdImageTiff},
+    {".tif", &Tiff, gdImageTiff},
+    {".gd2", &Gd2, [](gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }},
+    {".webp", &Webp, gdImageWebp},
+};
+
+// The writer of a file name, as gdImageFile finds it: its last period on,
+// case ignored; null when gd writes no such file.
+const Extension* FindExtension(const std::string& name) {
+    size_t period = name.rfind('.');
+    if (period == std::string::npos) return nullptr;
+    for (const Extension& row : Extensions)
+        if (strcasecmp(name.c_str() + period, row.extension) == 0) return &row;
+    return nullptr;
+}
+
+// An animation frame, and the previous frame: palette images, since gd
+// writes a true-colour one through a palette of its own that the frames
+// would not share.
+bool PaletteFrame(Call& c, int n, gdImagePtr im) {
+    if (c.ok() && gdImageTrueColor(im))
+        c.refuse(n, "is a true-colour image: a frame is a palette image "
+                    "(GdImageCreatePaletteFromTrueColor makes one)");
+    return c.ok();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The writers of gd's 1.8 interface
+
+// GdImagePng(image, file) -> ""
+int ImagePng(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteFile(c, im, Png, 2, gdImagePng);
+}
+
+// GdImageJpeg(image, file, quality) -> ""
+int ImageJpeg(Call& c) {
+    gdImagePtr im = c.image(1);
+    int quality = c.signedNumber(3);
+    return WriteFile(c, im, Jpeg, 2, [&](gdImagePtr image, FILE* file) {
+        fprintf(stderr, "qual %d\n", quality);
+        gdImageJpeg(image, file, quality);
+    });
+}
+
+// GdImageGd(image, file) -> ""
+int ImageGd(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteFile(c, im, Gd, 2, gdImageGd);
+}
+
+// GdImageGd2(image, file, chunk size, format) -> ""
+int ImageGd2(Call& c) {
+    gdImagePtr im = c.image(1);
+    int chunkSize = c.number(3), format = c.gd2Format(4);
+    return WriteFile(c, im, Gd2, 2,
+                     [&](gdImagePtr image, FILE* file) { gdImageGd2(image, file, chunkSize, format); });
+}
+
+// GdImageWBMP(image, file, foreground) -> ""
+int ImageWBMP(Call& c) {
+    gdImagePtr im = c.image(1);
+    int foreground = c.number(3);
+    return WriteFile(c, im, Wbmp, 2,
+                     [&](gdImagePtr image, FILE* file) { gdImageWBMP(image, foreground, file); });
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+// GdImagePngEx(image, file, level) -> ""
+int ImagePngEx(Call& c) {
+    gdImagePtr im = c.image(1);
+    int level = c.number(3, 9);
+    return WriteFile(c, im, Png, 2,
+                     [&](gdImagePtr image, FILE* file) { gdImagePngEx(image, file, level); });
+}
+
+// GdImageGif(image, file) -> ""
+int ImageGif(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteFile(c, im, Gif, 2, gdImageGif);
+}
+
+// GdImageBmp(image, file [, compression]) -> ""
+int ImageBmp(Call& c) {
+    gdImagePtr im = c.image(1);
+    int compression = c.omitted(3) ? 0 : c.number(3, 1);
+    return WriteFile(c, im, Bmp, 2,
+                     [&](gdImagePtr image, FILE* file) { gdImageBmp(image, file, compression); });
+}
+
+// GdImageWebp(image, file [, quality]) -> ""
+int ImageWebp(Call& c) {
+    gdImagePtr im = c.image(1);
+    int quality = c.omitted(3) ? -1 : c.signedNumber(3, -1, INT32_MAX);
+    return WriteFile(c, im, Webp, 2,
+                     [&](gdImagePtr image, FILE* file) { gdImageWebpEx(image, file, quality); });
+}
+
+// GdImageTiff(image, file) -> ""
+int ImageTiff(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteFile(c, im, Tiff, 2, gdImageTiff);
+}
+
+// GdImageFile(image, file) -> "": the format from the name's extension.
+int ImageFile(Call& c) {
+    gdImagePtr im = c.image(1);
+    const Extension* extension = c.ok() ? FindExtension(c.text(2)) : nullptr;
+    if (c.ok() && !extension)
+        c.fail(2, gdSupportsFileType(c.text(2).c_str(), 0)
+                      ? "names a format that gd reads but does not write"
+                      : "has no extension of a format that gd writes");
+    if (!c.ok()) return c.reject();
+    return WriteFile(c, im, *extension->format, 2, extension->write);
+}
+
+// GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
+// as gd's own table has it, and TIFF only while libtiff can be loaded.
+int SupportsFileType(Call& c) {
+    std::string name = c.text(1);
+    int writing = c.omitted(2) ? 0 : c.number(2, 1);
+    if (!c.ok()) return c.reject();
+    const Extension* extension = FindExtension(name);
+    bool missing = extension && extension->format->available && !extension->format->available();
+    return c.value(!missing && gdSupportsFileType(name.c_str(), writing));
+}
+
+// ---------------------------------------------------------------------------
+// Strings
+
+// GdImagePngPtr(image [, level]) -> the bytes of a PNG file
+int ImagePngPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int level = c.omitted(2) ? -1 : c.number(2, 9);
+    return WriteString(c, im, Png,
+                       [&](gdImagePtr image, int* size) { return gdImagePngPtrEx(image, size, level); });
+}
+
+// GdImageJpegPtr(image [, quality]) -> the bytes of a JPEG file
+int ImageJpegPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int quality = c.omitted(2) ? -1 : c.signedNumber(2);
+    return WriteString(c, im, Jpeg,
+                       [&](gdImagePtr image, int* size) { return gdImageJpegPtr(image, size, quality); });
+}
+
+// GdImageGifPtr(image) -> the bytes of a GIF file
+int ImageGifPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteString(c, im, Gif, gdImageGifPtr);
+}
+
+// GdImageWBMPPtr(image, foreground) -> the bytes of a WBMP file
+int ImageWBMPPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int foreground = c.number(2);
+    return WriteString(c, im, Wbmp, [&](gdImagePtr image, int* size) {
+        return gdImageWBMPPtr(image, size, foreground);
+    });
+}
+
+// GdImageGdPtr(image) -> the bytes of a GD file
+int ImageGdPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteString(c, im, Gd, gdImageGdPtr);
+}
+
+// GdImageGd2Ptr(image, chunk size, format) -> the bytes of a GD2 file
+int ImageGd2Ptr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int chunkSize = c.number(2), format = c.gd2Format(3);
+    return WriteString(c, im, Gd2, [&](gdImagePtr image, int* size) {
+        return gdImageGd2Ptr(image, chunkSize, format, size);
+    });
+}
+
+// GdImageBmpPtr(image [, compression]) -> the bytes of a BMP file
+int ImageBmpPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int compression = c.omitted(2) ? 0 : c.number(2, 1);
+    return WriteString(c, im, Bmp, [&](gdImagePtr image, int* size) {
+        return gdImageBmpPtr(image, size, compression);
+    });
+}
+
+// GdImageWebpPtr(image [, quality]) -> the bytes of a WebP file
+int ImageWebpPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int quality = c.omitted(2) ? -1 : c.signedNumber(2, -1, INT32_MAX);
+    return WriteString(c, im, Webp, [&](gdImagePtr image, int* size) {
+        return gdImageWebpPtrEx(image, size, quality);
+    });
+}
+
+// GdImageTiffPtr(image) -> the bytes of a TIFF file
+int ImageTiffPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    return WriteString(c, im, Tiff, gdImageTiffPtr);
+}
+
+// ---------------------------------------------------------------------------
+// Animated GIF, as strings that the program joins
+
+// GdImageGifAnimBeginPtr(image, globalColourMap, loops) -> the file's start
+int ImageGifAnimBeginPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int global = c.signedNumber(2, -1, 1), loops = c.signedNumber(3, -1, 65535);
+    if (!PaletteFrame(c, 1, im)) return c.reject();
+    return WriteString(c, im, Gif, [&](gdImagePtr image, int* size) {
+        return gdImageGifAnimBeginPtr(image, size, global, loops);
+    });
+}
+
+// GdImageGifAnimAddPtr(image, localColourMap, left, top, delay, disposal
+// [, previous]) -> the frame, or "" when it changes nothing of the previous.
+// gd compares the frame with the previous image over the frame's size.
+int ImageGifAnimAddPtr(Call& c) {
+    gdImagePtr im = c.image(1);
+    int local = c.signedNumber(2, -1, 1), left = c.number(3, 65535), top = c.number(4, 65535);
+    int delay = c.number(5, 65535), disposal = c.number(6, 3);
+    gdImagePtr previous = c.omitted(7) ? nullptr : c.image(7);
+    if (!PaletteFrame(c, 1, im) || (previous && !PaletteFrame(c, 7, previous))) return c.reject();
+    if (previous && (previous->sx < im->sx || previous->sy < im->sy))
+        c.refuse(7, "is smaller than the frame (" + std::to_string(previous->sx) + " x " +
+                        std::to_string(previous->sy) + " against " + std::to_string(im->sx) +
+                        " x " + std::to_string(im->sy) + ")");
+    return WriteString(
+        c, im, Gif,
+        [&](gdImagePtr image, int* size) {
+            return gdImageGifAnimAddPtr(image, size, local, left, top, delay, disposal, previous);
+        },
+        previous != nullptr);
+}
+
+// GdImageGifAnimEndPtr() -> the file's end
+int ImageGifAnimEndPtr(Call& c) {
+    int size = 0;
+    Data data(gdImageGifAnimEndPtr(&size));
+    if (!data) {
+        c.refuse(0, "gd could not end the animation");
+        return c.reject();
+    }
+    return c.bytes(data.get(), size_t(size));
+}
