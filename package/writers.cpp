@@ -6,7 +6,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -194,11 +196,11 @@ int WriteFile(Call& c, gdImagePtr im, const Format& format, int n, Write write) 
 }
 
 // A writer to a string: the same checks, and gd's bytes as the result.
-// None from gd rejects the call, but where gd gives none for a reason of
-// its own (dropped, for an animation frame that changes nothing): then the
-// result is the empty string.
+// None from gd rejects the call, but when *nothing is set: then the writer
+// has found that there is nothing to write, and the result is empty.
 template <typename Write>
-int WriteString(Call& c, gdImagePtr im, const Format& format, Write write, bool dropped = false) {
+int WriteString(Call& c, gdImagePtr im, const Format& format, Write write,
+                const bool* nothing = nullptr) {
     if (!Writable(c, im, format)) return c.reject();
     Prepared image(im, format.palette);
     if (!image.get()) {
@@ -207,7 +209,7 @@ int WriteString(Call& c, gdImagePtr im, const Format& format, Write write, bool 
     }
     int size = 0;
     Data data(write(image.get(), &size));
-    if (!data && dropped) return c.empty();
+    if (!data && nothing && *nothing) return c.empty();
     if (!data || size < 0) {
         c.refuse(0, "gd could not write the image as " + std::string(format.name));
         return c.reject();
@@ -255,6 +257,26 @@ bool PaletteFrame(Call& c, int n, gdImagePtr im) {
         c.refuse(n, "is a true-colour image: a frame is a palette image "
                     "(GdImageCreatePaletteFromTrueColor makes one)");
     return c.ok();
+}
+
+// True when the frame shows nothing that the previous image does not, as
+// gd's optimiser compares them: the colour of each pixel of the previous
+// image, found exactly in the frame's palette, is the frame's pixel. gd
+// then makes a frame of no pixels, fails to ("GD Warning: one parameter to
+// a memory allocation multiplication is negative or zero") and writes
+// nothing.
+bool ChangesNothing(gdImagePtr frame, gdImagePtr previous) {
+    int found[gdMaxColors];
+    std::fill(std::begin(found), std::end(found), -2);
+    for (int y = 0; y < frame->sy; ++y)
+        for (int x = 0; x < frame->sx; ++x) {
+            int was = previous->pixels[y][x];
+            if (found[was] == -2)
+                found[was] = gdImageColorExactAlpha(frame, previous->red[was], previous->green[was],
+                                                    previous->blue[was], previous->alpha[was]);
+            if (found[was] != frame->pixels[y][x]) return false;
+        }
+    return true;
 }
 
 }  // namespace
@@ -461,12 +483,13 @@ int ImageGifAnimAddPtr(Call& c) {
         c.refuse(7, "is smaller than the frame (" + std::to_string(previous->sx) + " x " +
                         std::to_string(previous->sy) + " against " + std::to_string(im->sx) +
                         " x " + std::to_string(im->sy) + ")");
-    return WriteString(
-        c, im, Gif,
-        [&](gdImagePtr image, int* size) {
-            return gdImageGifAnimAddPtr(image, size, local, left, top, delay, disposal, previous);
-        },
-        previous != nullptr);
+    bool unchanged = false;
+    auto write = [&](gdImagePtr image, int* size) -> void* {
+        unchanged = previous && ChangesNothing(image, previous);
+        if (unchanged) return nullptr;
+        return gdImageGifAnimAddPtr(image, size, local, left, top, delay, disposal, previous);
+    };
+    return WriteString(c, im, Gif, write, &unchanged);
 }
 
 // GdImageGifAnimEndPtr() -> the file's end

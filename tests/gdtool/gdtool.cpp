@@ -6,6 +6,11 @@
 //   pixel FILE X Y           print the palette index and its red, green, blue
 //   same A B                 compare two PNG files as they are (true colour
 //                            stays true colour): "same", or the first difference
+//   samepixels A B           print "same" when every pixel of two image files has
+//                            the same red, green, blue and alpha, else the first
+//                            that differs (files read as gd gives them)
+//   write SCENE FORMAT FILE  draw a scene and write it as FORMAT (gdtool.h)
+//   anim NAME FILE           write a registered animation as a GIF file
 //   version                  print gd's version
 //   agree [--part X Y W H] FILE...
 //                            for each FILE, compare what gd reads from it (the
@@ -26,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -106,7 +112,8 @@ int Same(const char* first, const char* second) {
 
 int Usage() {
     fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |\n"
-          "              pixel FILE X Y | agree [--part X Y W H] FILE...\n",
+          "              pixel FILE X Y | agree [--part X Y W H] FILE... |\n"
+          "       samepixels A B | write SCENE FORMAT FILE | anim NAME FILE | version\n",
           stderr);
     return 2;
 }
@@ -184,7 +191,7 @@ int Agree(int argc, char** argv) {
 
 Scene::Scene(const char* name, SceneFunction draw) { Scenes()[name] = draw; }
 
-gdImagePtr ReadImage(const std::string& path) {
+gdImagePtr ReadAsItIs(const std::string& path) {
     File file(fopen(path.c_str(), "rb"));
     if (!file) return nullptr;
     gdImagePtr im = nullptr;
@@ -194,6 +201,15 @@ gdImagePtr ReadImage(const std::string& path) {
     else if (EndsWith(path, ".gd")) im = gdImageCreateFromGd(file.get());
     else if (EndsWith(path, ".xbm")) im = gdImageCreateFromXbm(file.get());
     else if (EndsWith(path, ".wbmp")) im = gdImageCreateFromWBMP(file.get());
+    else if (EndsWith(path, ".gif")) im = gdImageCreateFromGif(file.get());
+    else if (EndsWith(path, ".bmp")) im = gdImageCreateFromBmp(file.get());
+    else if (EndsWith(path, ".webp")) im = gdImageCreateFromWebp(file.get());
+    else if (EndsWith(path, ".tif") || EndsWith(path, ".tiff")) im = gdImageCreateFromTiff(file.get());
+    return im;
+}
+
+gdImagePtr ReadImage(const std::string& path) {
+    gdImagePtr im = ReadAsItIs(path);
     if (im && gdImageTrueColor(im) && !gdImageTrueColorToPalette(im, 0, gdMaxColors)) {
         gdImageDestroy(im);
         return nullptr;
@@ -222,6 +238,42 @@ int main(int argc, char** argv) {
         File out(fopen(argv[3], "wb"));
         if (!im || !out) return 2;
         gdImagePng(im.get(), out.get());
+        return 0;
+    }
+    if (command == "write" && argc == 5) {
+        auto found = Scenes().find(argv[2]);
+        if (found == Scenes().end()) {
+            fprintf(stderr, "gdtool: no scene %s\n", argv[2]);
+            return 2;
+        }
+        Image im(found->second());
+        return im && WriteFormat(im.get(), argv[3], argv[4]) ? 0 : 2;
+    }
+    if (command == "anim" && argc == 4) return WriteAnimation(argv[2], argv[3]) ? 0 : 2;
+    if (command == "samepixels" && argc == 4) {
+        Image a(ReadAsItIs(argv[2])), b(ReadAsItIs(argv[3]));
+        if (!a || !b) {
+            fprintf(stderr, "gdtool: cannot read %s\n", a ? argv[3] : argv[2]);
+            return 2;
+        }
+        if (gdImageSX(a.get()) != gdImageSX(b.get()) || gdImageSY(a.get()) != gdImageSY(b.get())) {
+            printf("sizes differ\n");
+            return 0;
+        }
+        auto rgba = [](gdImagePtr im, int x, int y) {
+            int c = gdImageGetPixel(im, x, y);
+            return std::to_string(gdImageRed(im, c)) + " " + std::to_string(gdImageGreen(im, c)) +
+                   " " + std::to_string(gdImageBlue(im, c)) + " " +
+                   std::to_string(gdImageAlpha(im, c));
+        };
+        for (int y = 0; y < gdImageSY(a.get()); ++y)
+            for (int x = 0; x < gdImageSX(a.get()); ++x)
+                if (rgba(a.get(), x, y) != rgba(b.get(), x, y)) {
+                    printf("differ at %d,%d: %s against %s\n", x, y, rgba(a.get(), x, y).c_str(),
+                           rgba(b.get(), x, y).c_str());
+                    return 0;
+                }
+        printf("same\n");
         return 0;
     }
     if (command == "compare" && argc == 4) {

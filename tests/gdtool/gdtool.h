@@ -34,3 +34,16 @@ inline void SetTransparent(gdImagePtr im, int index) {
 // Reads an image file by its extension (.png .jpg .gd .gd2 .xbm .wbmp), as
 // korvid's readers do: true-colour images become palette images.
 gdImagePtr ReadImage(const std::string& path);
+
+// Reads an image file by its extension (those above and .gif .bmp .webp
+// .tif .tiff) as gd gives it, true colour or palette.
+gdImagePtr ReadAsItIs(const std::string& path);
+
+// Writes the image as gd's writer of a format does (scenes_writers.cpp):
+// "png", "png:LEVEL", "jpeg:QUALITY", "gif", "wbmp:FOREGROUND", "gd",
+// "gd2:CHUNK:FORMAT", "bmp:COMPRESSION", "webp:QUALITY", "tiff", or "file"
+// (gdImageFile, by the path's extension). False for an unknown format.
+bool WriteFormat(gdImagePtr im, const std::string& format, const char* path);
+
+// Writes a registered animation with gd's GIF animation writers to files.
+bool WriteAnimation(const std::string& name, const char* path);
