@@ -42,7 +42,8 @@ gdImagePtr ReadAsItIs(const std::string& path);
 // Writes the image as gd's writer of a format does (scenes_writers.cpp):
 // "png", "png:LEVEL", "jpeg:QUALITY", "gif", "wbmp:FOREGROUND", "gd",
 // "gd2:CHUNK:FORMAT", "bmp:COMPRESSION", "webp:QUALITY", "tiff", or "file"
-// (gdImageFile, by the path's extension). False for an unknown format.
+// (gdImageFile, by the path's extension); "tiff-as-gd-writes-it" without
+// what korvid does for a palette image. False for an unknown format.
 bool WriteFormat(gdImagePtr im, const std::string& format, const char* path);
 
 // Writes a registered animation with gd's GIF animation writers to files.

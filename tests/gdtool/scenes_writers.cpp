@@ -49,7 +49,23 @@ gdImagePtr Two() {
     return im;
 }
 
+// Pixels on a released entry (2) and on indexes never allocated (7, 9):
+// 12 x 8.
+gdImagePtr Beyond() {
+    gdImagePtr im = gdImageCreate(12, 8);
+    gdImageColorAllocate(im, 255, 255, 255);
+    int ink = gdImageColorAllocate(im, 200, 0, 0);
+    int gone = gdImageColorAllocate(im, 0, 200, 0);
+    gdImageFilledRectangle(im, 0, 0, 11, 3, ink);
+    gdImageFilledRectangle(im, 0, 4, 5, 7, gone);
+    gdImageColorDeallocate(im, gone);
+    gdImageSetPixel(im, 8, 5, 9);
+    gdImageLine(im, 6, 6, 11, 6, 7);
+    return im;
+}
+
 Scene palette("writers-palette", Palette);
+Scene beyond("writers-beyond", Beyond);
 Scene two("writers-two", Two);
 
 // The frames of the animation: 24 x 16, a red square moving right on white,
@@ -95,6 +111,8 @@ bool WriteFormat(gdImagePtr im, const std::string& format, const char* path) {
         // lies past the colours allocated uninitialised, and writes two
         // colours as one bit a pixel wrongly): all 256 entries of the table.
         if (!gdImageTrueColor(im)) im->colorsTotal = gdMaxColors;
+        gdImageTiff(im, f);
+    } else if (name == "tiff-as-gd-writes-it") {
         gdImageTiff(im, f);
     } else if (name == "file") {
         file.reset();
