@@ -199,7 +199,8 @@ class Program:
         self.tag = tag
         self.steps = []        # each a list of REXX lines, ending in one call
         self.slots = 0         # h.1 .. h.slots have been assigned
-        self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": []}
+        self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": [],
+                      "gif": [], "bmp": [], "webp": [], "tiff": []}
         self.unique = 0
 
     # -- helpers ------------------------------------------------------------
@@ -329,7 +330,7 @@ class Program:
             return self.text()
         if kind.startswith("read-"):
             return self.read_file(kind[5:])
-        if kind.startswith("write-"):
+        if kind.startswith("write-") and kind != "write-any":
             return self.write_file(kind[6:])
         if kind == "ttfimage":
             return self.pick(["''", None, "'0'"]) if self.chance(0.3) else self.handle()
@@ -384,6 +385,32 @@ class Program:
             return self.number(lambda: self.pick([0, 72, 96, 300, 65535, 65536]))
         if kind == "seed":
             return self.number(lambda: self.rng.randint(0, 2147483647))
+        if kind == "flag":
+            return self.number(lambda: self.pick([0, 1, 1, 2]))
+        if kind == "pnglevel":
+            return self.number(lambda: self.pick([0, 1, 6, 9, 9, 10, self.rng.randint(0, 9)]))
+        if kind == "colourmap":
+            return self.pick(["'-1'", "'0'", "'1'", "'1'", "'2'", "'-2'", "''", None, "'+1'"])
+        if kind == "gifoffset":
+            return self.number(lambda: self.pick([0, 0, 1, 4, 10, 40, 65535, 65536]))
+        if kind == "delay":
+            return self.number(lambda: self.pick([0, 5, 10, 100, 65535, 65536]))
+        if kind == "disposal":
+            return self.number(lambda: self.pick([0, 1, 1, 2, 3, 4]))
+        if kind == "loops":
+            return self.pick(["'0'", "'0'", "'-1'", "'1'", "'3'", "'65535'", "'65536'", "'-2'",
+                              "''", None, "'1.5'"])
+        if kind in ("write-any", "filetype"):
+            if self.chance(0.8):
+                ext = self.pick(["png", "gif", "jpg", "jpeg", "bmp", "wbmp", "gd", "gd2", "tif",
+                                 "tiff", "webp", "PNG", "Gif", "xbm", "tga", "heic", "foo", ""])
+                name = self.fresh("w") + "." + ext
+                key = {"jpeg": "jpg", "tif": "tiff"}.get(ext.lower(), ext.lower())
+                if kind == "write-any" and key in self.files:
+                    self.files[key].append(name)
+                return lit(name)
+            return self.pick(["''", None, "'.'", "'noext'", "'.png'", "'a.png.bak'",
+                              "'d.png/x'", "'nodir/x.png'", "'w.png'||'00'x||'x'", "'/'"])
         if kind in ("xstem", "ystem", "colourstem", "stem16", "matrixstem"):
             raise AssertionError("stems are set up by stem_call")
         return self.any_value()
@@ -593,7 +620,11 @@ class Program:
                   ("gd2", "GdImageGd2(h.1, 'g.gd2', 0, 'GD2COMPRESSED')"),
                   ("gd2", "GdImageGd2(h.2, 'g_raw.gd2', 16, 'GD2RAW')"),
                   ("wbmp", "GdImageWBMP(h.1, 'g.wbmp', 1)"),
-                  ("png", "GdImagePng(h.3, 'g3.png')")]
+                  ("png", "GdImagePng(h.3, 'g3.png')"),
+                  ("gif", "GdImageGif(h.1, 'g.gif')"),
+                  ("bmp", "GdImageBmp(h.2, 'g.bmp', 1)"),
+                  ("webp", "GdImageWebp(h.1, 'g.webp')"),
+                  ("tiff", "GdImageTiff(h.3, 'g.tiff')")]
         for fmt, call in writes:
             self.step(call)
             self.files[fmt].append(re.search(r"'([^']+\.\w+)'", call).group(1))
@@ -649,7 +680,8 @@ class Program:
         for _ in range(self.rng.randint(1, 4)):
             out.append(self.pick([self.brush_destroyed, self.tile_destroyed, self.self_use,
                                   self.destroyed_use, self.round_trip, self.mutual,
-                                  self.style_draw, self.copies_of_drawn]))
+                                  self.style_draw, self.copies_of_drawn,
+                                  self.animation]))
         return out
 
     def small_image(self, colours=2):
@@ -740,9 +772,13 @@ class Program:
                  "gd2format": "'GD2RAW'", "quality": "75", "method": "'GDBICUBIC'",
                  "cropmode": "'GDCROPSIDES'", "pixelmode": "1", "imagecolour": "0",
                  "degrees": "30", "centre": "5.5", "offset": "2", "level": "20",
-                 "percentage": "10", "dpi": "300", "seed": "7", "real": "1.5"}
+                 "percentage": "10", "dpi": "300", "seed": "7", "real": "1.5",
+                 "flag": "1", "pnglevel": "6", "colourmap": "1", "gifoffset": "0", "delay": "10",
+                 "disposal": "1", "loops": "0", "filetype": "'a.png'"}
         if kind in plain:
             return plain[kind]
+        if kind == "write-any":
+            return lit(self.fresh("d") + ".gif")
         if kind.startswith("write-"):
             return lit(self.fresh("d") + "." + kind[6:])
         if kind in ("xstem", "ystem"):
@@ -804,6 +840,23 @@ class Program:
         for _ in range(self.rng.randint(1, 3)):
             self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
 
+    def animation(self):
+        """Begin, frames (some compared with a previous image), end, joined."""
+        frames = [self.target() for _ in range(self.rng.randint(1, 4))]
+        self.step(f"GdImageGifAnimBeginPtr(h.{frames[0]}, {self.pick([-1, 0, 1])}, "
+                  f"{self.pick([-1, 0, 2])})")
+        self.step("z_anim = z_r", label="anim")
+        for i, f in enumerate(frames):
+            previous = f", h.{frames[i - 1]}" if i and self.chance(0.6) else ""
+            self.step(f"GdImageGifAnimAddPtr(h.{f}, {self.pick([-1, 0, 1])}, "
+                      f"{self.pick([0, 2])}, {self.pick([0, 3])}, 10, "
+                      f"{self.pick([0, 1, 2, 3])}{previous})")
+            self.step("z_anim = z_anim || z_r", label="anim")
+        self.step("GdImageGifAnimEndPtr()")
+        name = self.fresh("a") + ".gif"
+        self.step(f"z_put {lit(name)}, z_anim || z_r", label="put")
+        self.files["gif"].append(name)
+
     def render(self):
         self.base_images()
         self.good_files()
@@ -842,6 +895,8 @@ class Program:
             body += ["  " + line for line in setup]
             if label in ("put", "mutate"):
                 body.append(f"  call {call}")
+            elif label == "anim":
+                body.append(f"  {call}")
             elif slot:
                 body.append(f"  h.{slot} = {call}")
                 body.append(f"  if h.{slot} <> '' then call z_guard {slot}")
