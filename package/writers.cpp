@@ -110,6 +110,15 @@ struct FreeData {
 };
 using Data = std::unique_ptr<void, FreeData>;
 
+// gd's gdTrueColorAlpha, in unsigned arithmetic: a palette entry may hold
+// components beyond 0 to 255, negative ones among them (a grey merge of
+// more than 100 per cent makes them), which gd's macro would shift
+// (undefined for a negative number); the bits are the same.
+int Packed(int red, int green, int blue, int alpha) {
+    return int((unsigned(alpha) << 24) + (unsigned(red) << 16) + (unsigned(green) << 8) +
+               unsigned(blue));
+}
+
 // A true-colour copy of a palette image, pixel for pixel what
 // gdImagePaletteToTrueColor makes of it (the transparent index clear
 // black), without changing the image itself.
@@ -119,10 +128,9 @@ Image TrueColourCopy(gdImagePtr im) {
     for (int y = 0; y < im->sy; ++y)
         for (int x = 0; x < im->sx; ++x) {
             int c = im->pixels[y][x];
-            copy->tpixels[y][x] =
-                c == im->transparent
-                    ? gdTrueColorAlpha(0, 0, 0, gdAlphaTransparent)
-                    : gdTrueColorAlpha(im->red[c], im->green[c], im->blue[c], im->alpha[c]);
+            copy->tpixels[y][x] = c == im->transparent
+                                      ? Packed(0, 0, 0, gdAlphaTransparent)
+                                      : Packed(im->red[c], im->green[c], im->blue[c], im->alpha[c]);
         }
     return copy;
 }

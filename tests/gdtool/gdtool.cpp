@@ -10,6 +10,7 @@
 //                            the same red, green, blue and alpha, else the first
 //                            that differs (files read as gd gives them)
 //   write SCENE FORMAT FILE  draw a scene and write it as FORMAT (gdtool.h)
+//   convert IN FORMAT OUT    read an image file as gd gives it, write it as FORMAT
 //   anim NAME FILE           write a registered animation as a GIF file
 //   version                  print gd's version
 //   agree [--part X Y W H] FILE...
@@ -113,7 +114,8 @@ int Same(const char* first, const char* second) {
 int Usage() {
     fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |\n"
           "              pixel FILE X Y | agree [--part X Y W H] FILE... |\n"
-          "       samepixels A B | write SCENE FORMAT FILE | anim NAME FILE | version\n",
+          "       samepixels A B | write SCENE FORMAT FILE | convert IN FORMAT OUT |\n"
+          "       anim NAME FILE | version\n",
           stderr);
     return 2;
 }
@@ -247,6 +249,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         Image im(found->second());
+        return im && WriteFormat(im.get(), argv[3], argv[4]) ? 0 : 2;
+    }
+    if (command == "convert" && argc == 5) {
+        Image im(ReadAsItIs(argv[2]));
         return im && WriteFormat(im.get(), argv[3], argv[4]) ? 0 : 2;
     }
     if (command == "anim" && argc == 4) return WriteAnimation(argv[2], argv[3]) ? 0 : 2;

@@ -64,7 +64,21 @@ gdImagePtr Beyond() {
     return im;
 }
 
+// A grey merge of more than 100 per cent: gd allocates entries of
+// components beyond 0 to 255, negative ones among them. 8 x 4.
+gdImagePtr MergedGrey() {
+    gdImagePtr im = gdImageCreate(8, 4);
+    gdImageColorAllocate(im, 255, 255, 255);
+    int red = gdImageColorAllocate(im, 235, 9, 188);
+    int blue = gdImageColorAllocate(im, 50, 202, 174);
+    gdImageFilledRectangle(im, 0, 0, 3, 3, red);
+    gdImageFilledRectangle(im, 4, 0, 7, 3, blue);
+    gdImageCopyMergeGray(im, im, 0, 0, 4, 0, 4, 4, 1000);
+    return im;
+}
+
 Scene palette("writers-palette", Palette);
+Scene mergedGrey("writers-merged-grey", MergedGrey);
 Scene beyond("writers-beyond", Beyond);
 Scene two("writers-two", Two);
 
