@@ -48,6 +48,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libtiff is loaded when a program first reads or writes TIFF (lazy/), so
+# dpkg-shlibdeps does not see it: the package names it (added to what
+# dpkg-shlibdeps finds).
+if(KORVID_LIBTIFF_PACKAGE)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KORVID_LIBTIFF_PACKAGE}")
+endif()
 # libregina3 and the image libraries come from the binaries themselves;
 # the interpreter command is what loads the library into plain REXX.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "regina-rexx, fonts-dejavu-core")
