@@ -93,8 +93,11 @@ def main():
                 run(command + [example, out], env=plain, cwd=os.path.dirname(example))
                 if not os.path.getsize(out):
                     raise SystemExit(f"{example} drew nothing under {way}")
-            flags = run([gdtool, "compare", os.path.join(work, f"{base}-korvid.png"),
-                         os.path.join(work, f"{base}-regina.png")]).strip()
+            pair = [os.path.join(work, f"{base}-{way}.png") for way in ("korvid", "regina")]
+            with open(pair[0], "rb") as a, open(pair[1], "rb") as b:
+                if a.read() == b.read():
+                    continue  # the same bytes (an animated GIF's too, whatever its name)
+            flags = run([gdtool, "compare"] + pair).strip()
             if flags != "0":
                 raise SystemExit(f"{example}: the two ways differ (gdImageCompare {flags})")
         print(f"installed and ran {len(examples)} examples both ways")
