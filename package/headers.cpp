@@ -20,6 +20,41 @@ bool Head(FILE* file, unsigned char* head, size_t n) {
 
 uint32_t Word(const unsigned char* at) { return uint32_t(at[0]) << 8 | at[1]; }
 uint32_t Long(const unsigned char* at) { return Word(at) << 16 | Word(at + 2); }
+// Least significant byte first.
+uint32_t LeWord(const unsigned char* at) { return uint32_t(at[1]) << 8 | at[0]; }
+uint32_t LeLong(const unsigned char* at) { return LeWord(at + 2) << 16 | LeWord(at); }
+
+// Above this many pixels an image must hold a share of them in bytes:
+// gd allocates what the header announces before it reads the data.
+constexpr uint64_t FreePixels = uint64_t(1) << 24;
+
+// The pixels of a GIF's first frame (the one gd reads), after the
+// extensions before it; 0 when there is none.
+uint64_t GifFirstFrame(FILE* file) {
+    for (;;) {
+        int c = getc(file);
+        if (c == EOF || c == ';') return 0;
+        if (c == '!') {  // label, then sub-blocks up to an empty one
+            if (getc(file) == EOF) return 0;
+            for (int n; (n = getc(file)) > 0;)
+                if (fseek(file, n, SEEK_CUR) != 0) return 0;
+            continue;
+        }
+        if (c != ',') continue;  // gd skips what is neither
+        unsigned char frame[9];
+        if (fread(frame, 1, sizeof frame, file) != sizeof frame) return 0;
+        return uint64_t(LeWord(frame + 4)) * LeWord(frame + 6);
+    }
+}
+
+// A TIFF directory entry's value, a SHORT or a LONG held in the entry.
+uint32_t TiffValue(const unsigned char* entry, bool little) {
+    auto word = [little](const unsigned char* at) { return little ? LeWord(at) : Word(at); };
+    uint32_t type = word(entry + 2);
+    if (type == 3) return word(entry + 8);
+    if (type == 4) return little ? LeLong(entry + 8) : Long(entry + 8);
+    return 0;
+}
 
 // A WBMP multi-byte number as gd reads it; false at the end of the file.
 bool WbmpNumber(FILE* file, uint32_t* value) {
@@ -154,6 +189,118 @@ uint64_t WbmpNeeds(FILE* file) {
     rewind(file);
     if (!header || start < 0) return 0;
     return uint64_t(start) + uint64_t(height) * ((uint64_t(width) + 7) / 8);
+}
+
+// LZW codes of at most 12 bits give at most 4097 pixels each (no entry of
+// gd's code table is longer than the table, and gd gives up on a code
+// that would take more), so a byte gives at most 2732 pixels; gd makes up
+// the pixels that the data does not hold.
+uint64_t GifNeeds(FILE* file) {
+    unsigned char screen[13];
+    uint64_t pixels = 0;
+    if (fread(screen, 1, sizeof screen, file) == sizeof screen && memcmp(screen, "GIF", 3) == 0) {
+        long colourTable = screen[10] & 0x80 ? 3L << ((screen[10] & 7) + 1) : 0;
+        if (fseek(file, colourTable, SEEK_CUR) == 0) pixels = GifFirstFrame(file);
+    }
+    rewind(file);
+    return pixels / 2732;
+}
+
+// Uncompressed rows, each padded to four bytes, all of which gd reads (it
+// fails at the end of the data, but only after allocating the image). RLE
+// gives at most 255 pixels for two bytes, but its commands may end the
+// image early and leave the rest as colour 0: above 16 megapixels, a byte
+// for every 128 pixels.
+uint64_t BmpNeeds(FILE* file) {
+    unsigned char head[34] = {};
+    size_t n = fread(head, 1, sizeof head, file);
+    rewind(file);
+    if (n < 26 || memcmp(head, "BM", 2) != 0) return 0;
+    uint32_t info = LeLong(head + 14);
+    uint64_t width = 0, height = 0;
+    uint32_t depth = 0, compression = 0;
+    if (info == 12) {  // OS/2 1: 16-bit sizes, never compressed
+        width = LeWord(head + 18);
+        height = LeWord(head + 20);
+        depth = LeWord(head + 24);
+    } else if (info == 40 || info == 64 || info == 108 || info == 124) {
+        if (n < sizeof head) return 0;
+        int64_t w = int32_t(LeLong(head + 18)), h = int32_t(LeLong(head + 22));
+        width = uint64_t(w < 0 ? -w : w);
+        height = uint64_t(h < 0 ? -h : h);  // negative: rows from the top
+        depth = LeWord(head + 28);
+        compression = LeLong(head + 30);
+    } else {
+        return 0;  // gd refuses it
+    }
+    if (compression == 0) return (width * depth + 31) / 32 * 4 * height;
+    uint64_t pixels = width * height;
+    return (compression == 1 || compression == 2) && pixels > FreePixels ? pixels / 128 : 0;
+}
+
+// Uncompressed: the header, the identification field and every pixel,
+// which gd reads in one piece after allocating room for them five times
+// over. An RLE packet gives at most 128 pixels for a byte and a pixel.
+uint64_t TgaNeeds(FILE* file) {
+    unsigned char head[18];
+    if (!Head(file, head, sizeof head)) return 0;
+    uint64_t pixels = uint64_t(LeWord(head + 12)) * LeWord(head + 14);
+    uint64_t bytes = head[16] / 8, start = 18 + uint64_t(head[0]);
+    if (head[2] == 2) return start + pixels * bytes;
+    if (head[2] == 10) return start + (pixels + 127) / 128 * (1 + bytes);
+    return 0;
+}
+
+// Lossless WebP codes a plain picture in next to no bytes, and gd
+// allocates the image, and libwebp a copy of it, before decoding: as for
+// JPEG, above 16 megapixels a byte for every 4096 pixels.
+uint64_t WebpNeeds(FILE* file) {
+    unsigned char head[30];
+    if (!Head(file, head, sizeof head) || memcmp(head, "RIFF", 4) != 0 ||
+        memcmp(head + 8, "WEBP", 4) != 0)
+        return 0;
+    uint64_t width = 0, height = 0;
+    if (memcmp(head + 12, "VP8 ", 4) == 0 && memcmp(head + 23, "\x9d\x01\x2a", 3) == 0) {
+        width = LeWord(head + 26) & 0x3fff;
+        height = LeWord(head + 28) & 0x3fff;
+    } else if (memcmp(head + 12, "VP8L", 4) == 0 && head[20] == 0x2f) {
+        uint32_t sizes = LeLong(head + 21);
+        width = (sizes & 0x3fff) + 1;
+        height = (sizes >> 14 & 0x3fff) + 1;
+    } else if (memcmp(head + 12, "VP8X", 4) == 0) {
+        width = (LeWord(head + 24) | uint32_t(head[26]) << 16) + 1;
+        height = (LeWord(head + 27) | uint32_t(head[29]) << 16) + 1;
+    }
+    uint64_t pixels = width * height;
+    return pixels > FreePixels ? pixels / 4096 : 0;
+}
+
+// Uncompressed strips hold at least a bit a pixel; libtiff's decoders make
+// far more of fewer bytes, and gd allocates the image and a copy of it for
+// libtiff before reading: above 16 megapixels a byte for every 4096 pixels.
+// The sizes and the compression come from the first directory (gd's).
+uint64_t TiffNeeds(FILE* file) {
+    unsigned char head[8];
+    uint64_t width = 0, height = 0, compression = 1;
+    if (fread(head, 1, sizeof head, file) == sizeof head &&
+        (memcmp(head, "II*\0", 4) == 0 || memcmp(head, "MM\0*", 4) == 0)) {
+        bool little = head[0] == 'I';
+        unsigned char count[2], entry[12];
+        if (fseek(file, long(little ? LeLong(head + 4) : Long(head + 4)), SEEK_SET) == 0 &&
+            fread(count, 1, 2, file) == 2) {
+            for (uint32_t i = little ? LeWord(count) : Word(count); i > 0; --i) {
+                if (fread(entry, 1, sizeof entry, file) != sizeof entry) break;
+                uint32_t tag = little ? LeWord(entry) : Word(entry);
+                if (tag == 256) width = TiffValue(entry, little);
+                if (tag == 257) height = TiffValue(entry, little);
+                if (tag == 259) compression = TiffValue(entry, little);
+            }
+        }
+    }
+    rewind(file);
+    if (compression == 1) return (width + 7) / 8 * height;
+    uint64_t pixels = width * height;
+    return pixels > FreePixels ? pixels / 4096 : 0;
 }
 
 }  // namespace headers

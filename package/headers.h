@@ -23,5 +23,10 @@ uint64_t GdNeeds(FILE* file);
 uint64_t Gd2Needs(FILE* file);
 uint64_t XbmNeeds(FILE* file);
 uint64_t WbmpNeeds(FILE* file);
+uint64_t GifNeeds(FILE* file);
+uint64_t BmpNeeds(FILE* file);
+uint64_t TgaNeeds(FILE* file);
+uint64_t WebpNeeds(FILE* file);
+uint64_t TiffNeeds(FILE* file);
 
 }  // namespace headers

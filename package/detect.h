@@ -1,0 +1,27 @@
+// Which image format a file or string holds, found from its first bytes
+// (never from a name).
+//
+// Strong signatures first: PNG, JPEG, GIF, BMP, WebP, TIFF, GD2, GD (the
+// signatures of gd 2's GD files; a gd 1 GD file has none), XBM (its first
+// "#define" after blanks and comments). WBMP and TGA have no signature:
+// their headers are tried, WBMP's first, then TGA's, each as gd reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace detect {
+
+enum class Format { None, Png, Jpeg, Gif, Bmp, Webp, Tiff, Gd2, Gd, Xbm, Wbmp, Tga };
+
+// How many first bytes Detect looks at, at most.
+constexpr size_t HeadSize = 256;
+
+// The format of data whose first bytes are head[0..n) (n: at most
+// HeadSize, fewer when the data is shorter) and whose whole size is size.
+Format Detect(const unsigned char* head, size_t n, uint64_t size);
+
+// "PNG", "JPEG", ... or "none".
+const char* Name(Format format);
+
+}  // namespace detect

@@ -1,0 +1,165 @@
+// Reading images whatever their format (found from the data's first
+// bytes), from files and from strings, and the readers of the formats
+// that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
+// what its data holds: true colour stays true colour, alpha stays.
+#include "detect.h"
+#include "exif.h"
+#include "functions.h"
+#include "headers.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+// The data a reader reads, as a file that gd reads, and its size in bytes.
+struct Data {
+    File file;
+    uint64_t size = 0;
+};
+
+// Only a regular file: gd's readers read a device or a pipe until it ends.
+Data FromFile(Call& c) {
+    Data data{c.open(1, "rb")};
+    struct stat info;
+    if (data.file && fstat(fileno(data.file.get()), &info) == 0 && S_ISREG(info.st_mode))
+        data.size = uint64_t(info.st_size);
+    else
+        data.file.reset();
+    return data;
+}
+
+// A string's bytes, NULs included, read as a file: the same readers and
+// the same checks as for files.
+Data FromString(Call& c) {
+    std::string_view bytes = c.bytes(1);
+    Data data;
+    if (!bytes.empty()) data.file.reset(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+    data.size = bytes.size();
+    return data;
+}
+
+struct Reader {
+    gdImagePtr (*read)(FILE*);
+    headers::Needs needs;
+};
+
+const Reader Png{gdImageCreateFromPng, headers::PngNeeds};
+const Reader Jpeg{gdImageCreateFromJpeg, headers::JpegNeeds};
+const Reader Gif{gdImageCreateFromGif, headers::GifNeeds};
+const Reader Bmp{gdImageCreateFromBmp, headers::BmpNeeds};
+const Reader Webp{gdImageCreateFromWebp, headers::WebpNeeds};
+const Reader Tiff{gdImageCreateFromTiff, headers::TiffNeeds};
+const Reader Gd2{gdImageCreateFromGd2, headers::Gd2Needs};
+const Reader Gd{gdImageCreateFromGd, headers::GdNeeds};
+const Reader Xbm{gdImageCreateFromXbm, headers::XbmNeeds};
+const Reader Wbmp{gdImageCreateFromWBMP, headers::WbmpNeeds};
+const Reader Tga{gdImageCreateFromTga, headers::TgaNeeds};
+
+const Reader* ReaderOf(detect::Format format) {
+    switch (format) {
+        case detect::Format::Png: return &Png;
+        case detect::Format::Jpeg: return &Jpeg;
+        case detect::Format::Gif: return &Gif;
+        case detect::Format::Bmp: return &Bmp;
+        case detect::Format::Webp: return &Webp;
+        case detect::Format::Tiff: return &Tiff;
+        case detect::Format::Gd2: return &Gd2;
+        case detect::Format::Gd: return &Gd;
+        case detect::Format::Xbm: return &Xbm;
+        case detect::Format::Wbmp: return &Wbmp;
+        case detect::Format::Tga: return &Tga;
+        case detect::Format::None: break;
+    }
+    return nullptr;
+}
+
+// gd's image of the data, or none when the data does not hold what its
+// header announces (headers.h).
+gdImagePtr Read(const Data& data, const Reader& reader) {
+    if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
+    return reader.read(data.file.get());
+}
+
+bool HasAlpha(gdImagePtr im) {
+    for (int y = 0; y < gdImageSY(im); ++y)
+        for (int x = 0; x < gdImageSX(im); ++x)
+            if (gdTrueColorGetAlpha(im->tpixels[y][x]) != gdAlphaOpaque) return true;
+    return false;
+}
+
+// What an image keeps of its data. A palette image's transparent entry is
+// none (-1) or lies within the palette table, which gdImageColorTransparent
+// indexes with it (gd keeps what a file says there). A true-colour image
+// whose pixels have alpha saves it when written.
+gdImagePtr Kept(gdImagePtr im) {
+    if (!im) return nullptr;
+    if (!gdImageTrueColor(im) && (im->transparent < -1 || im->transparent >= gdMaxColors))
+        im->transparent = -1;
+    if (gdImageTrueColor(im) && HasAlpha(im)) gdImageSaveAlpha(im, 1);
+    return im;
+}
+
+// The image turned and mirrored as an EXIF orientation says (exif.h): 2 to
+// 4 in place, 5 to 8 into an image of the other shape. gd's JPEG images
+// are true colour.
+gdImagePtr Oriented(gdImagePtr im, int orientation) {
+    if (!im || orientation < 2 || orientation > 8 || !gdImageTrueColor(im)) return im;
+    if (orientation == 2) gdImageFlipHorizontal(im);
+    if (orientation == 3) gdImageFlipBoth(im);
+    if (orientation == 4) gdImageFlipVertical(im);
+    if (orientation <= 4) return im;
+    int width = gdImageSX(im), height = gdImageSY(im);
+    gdImagePtr turned = gdImageCreateTrueColor(height, width);
+    if (turned) {
+        // The stored pixel that shows at (x, y).
+        bool fromLeft = orientation == 5 || orientation == 6;
+        bool fromTop = orientation == 5 || orientation == 8;
+        for (int y = 0; y < width; ++y)
+            for (int x = 0; x < height; ++x)
+                turned->tpixels[y][x] =
+                    im->tpixels[fromTop ? x : height - 1 - x][fromLeft ? y : width - 1 - y];
+        turned->res_x = im->res_y;
+        turned->res_y = im->res_x;
+        turned->interlace = im->interlace;
+    }
+    gdImageDestroy(im);
+    return turned;
+}
+
+// A reader of one format: file in, handle or the empty result out. A
+// missing or damaged file, or one that does not hold what its header
+// announces, is no error to the program.
+int ReadFormat(Call& c, const Reader& reader) { return c.created(Kept(Read(FromFile(c), reader))); }
+
+// A reader of every format: the format from the first bytes, a JPEG turned
+// the way its EXIF orientation says.
+int ReadAny(Call& c, const Data& data) {
+    const Reader* reader = nullptr;
+    int orientation = 0;
+    if (data.file) {
+        unsigned char head[detect::HeadSize];
+        size_t n = fread(head, 1, sizeof head, data.file.get());
+        rewind(data.file.get());
+        detect::Format format = detect::Detect(head, n, data.size);
+        reader = ReaderOf(format);
+        if (format == detect::Format::Jpeg) orientation = exif::JpegOrientation(data.file.get());
+    }
+    return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation)) : nullptr);
+}
+
+}  // namespace
+
+// GdImageCreateFromFile(file) -> handle or ""
+int ImageCreateFromFile(Call& c) { return ReadAny(c, FromFile(c)); }
+// GdImageCreateFromString(data) -> handle or ""
+int ImageCreateFromString(Call& c) { return ReadAny(c, FromString(c)); }
+
+int ImageCreateFromGif(Call& c) { return ReadFormat(c, Gif); }
+int ImageCreateFromBmp(Call& c) { return ReadFormat(c, Bmp); }
+int ImageCreateFromTga(Call& c) { return ReadFormat(c, Tga); }
+int ImageCreateFromWebp(Call& c) { return ReadFormat(c, Webp); }
+int ImageCreateFromTiff(Call& c) { return ReadFormat(c, Tiff); }
