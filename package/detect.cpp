@@ -45,24 +45,23 @@ bool WbmpNumber(Bytes b, size_t* i, uint32_t* value) {
     }
 }
 
-// Type 0, a fixed header (gd skips its bytes), a width and a height of at
-// least one (gd takes them as ints), and a row of bytes for every row.
+// Type 0 with a fixed header of 0 (no extension headers, as gd writes
+// it), a width and a height of at least one (gd takes them as ints), and a
+// row of bytes for every row.
 bool Wbmp(Bytes b, uint64_t size) {
-    if (b.n < 4 || b.at[0] != 0) return false;
-    size_t i = 1;
-    while (i < b.n && (b.at[i] & 0x80)) ++i;
-    ++i;
+    if (b.n < 4 || b.at[0] != 0 || b.at[1] != 0) return false;
+    size_t i = 2;
     uint32_t width = 0, height = 0;
     if (!WbmpNumber(b, &i, &width) || !WbmpNumber(b, &i, &height)) return false;
     if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
     return size >= i && (size - i) / height >= (uint64_t(width) + 7) / 8;
 }
 
-// An 18-byte header of a kind gd reads: no colour map or one (which gd
-// ignores), uncompressed or RLE true colour, 24 bits without alpha or 32
-// with 8 alpha bits, a width and a height of at least one.
+// An 18-byte header of a kind gd reads: uncompressed or RLE true colour,
+// 24 bits without alpha or 32 with 8 alpha bits, a width and a height of at
+// least one (gd ignores the colour map fields).
 bool Tga(Bytes b) {
-    if (b.n < 18 || b.at[1] > 1 || (b.at[2] != 2 && b.at[2] != 10)) return false;
+    if (b.n < 18 || (b.at[2] != 2 && b.at[2] != 10)) return false;
     unsigned bits = b.at[16], alpha = b.at[17] & 0x0f;
     unsigned width = b.at[12] | b.at[13] << 8, height = b.at[14] | b.at[15] << 8;
     return ((bits == 24 && alpha == 0) || (bits == 32 && alpha == 8)) && width && height;

@@ -4,7 +4,8 @@
 // Strong signatures first: PNG, JPEG, GIF, BMP, WebP, TIFF, GD2, GD (the
 // signatures of gd 2's GD files; a gd 1 GD file has none), XBM (its first
 // "#define" after blanks and comments). WBMP and TGA have no signature:
-// their headers are tried, WBMP's first, then TGA's, each as gd reads it.
+// their headers are tried, WBMP's first (type 0 and fixed header 0, as gd
+// writes them, and the data for its rows), then TGA's (a kind gd reads).
 #pragma once
 
 #include <cstddef>

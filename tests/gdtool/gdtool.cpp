@@ -22,6 +22,7 @@
 //                            Print each file that gd reads and korvid does not,
 //                            with its size; any other difference goes to
 //                            standard error, and exit 1.
+// and the commands that other files register (Command, gdtool.h).
 #include "gdtool.h"
 
 #include <sys/stat.h>
@@ -39,6 +40,16 @@ namespace {
 std::map<std::string, SceneFunction>& Scenes() {
     static std::map<std::string, SceneFunction> scenes;
     return scenes;
+}
+
+struct Registered {
+    const char* usage;
+    CommandFunction run;
+};
+
+std::map<std::string, Registered>& Commands() {
+    static std::map<std::string, Registered> commands;
+    return commands;
 }
 
 struct CloseFile {
@@ -117,6 +128,7 @@ int Usage() {
           "       samepixels A B | write SCENE FORMAT FILE | convert IN FORMAT OUT |\n"
           "       anim NAME FILE | version\n",
           stderr);
+    for (const auto& command : Commands()) fprintf(stderr, "       gdtool %s\n", command.second.usage);
     return 2;
 }
 
@@ -193,6 +205,10 @@ int Agree(int argc, char** argv) {
 
 Scene::Scene(const char* name, SceneFunction draw) { Scenes()[name] = draw; }
 
+Command::Command(const char* name, const char* usage, CommandFunction run) {
+    Commands()[name] = {usage, run};
+}
+
 gdImagePtr ReadAsItIs(const std::string& path) {
     File file(fopen(path.c_str(), "rb"));
     if (!file) return nullptr;
@@ -222,6 +238,8 @@ gdImagePtr ReadImage(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string command = argv[1];
+    auto registered = Commands().find(command);
+    if (registered != Commands().end()) return registered->second.run(argc - 2, argv + 2);
     if (command == "version") {
         printf("%s\n", GD_VERSION_STRING);
         return 0;

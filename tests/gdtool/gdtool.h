@@ -16,6 +16,14 @@ struct Scene {
     Scene(const char* name, SceneFunction draw);
 };
 
+// A command of its own file: "gdtool NAME WORDS..." calls run with the
+// words after NAME; its result is gdtool's exit status.
+using CommandFunction = int (*)(int argc, char** argv);
+
+struct Command {
+    Command(const char* name, const char* usage, CommandFunction run);
+};
+
 // A palette entry made transparent. gdImageColorTransparent first makes
 // the previous transparent entry opaque, also when there is none (-1): it
 // then writes the field before its alpha table. A scene sets what the
