@@ -251,9 +251,10 @@ uint64_t TgaNeeds(FILE* file) {
     return 0;
 }
 
-// Lossless WebP codes a plain picture in next to no bytes, and gd
-// allocates the image, and libwebp a copy of it, before decoding: as for
-// JPEG, above 16 megapixels a byte for every 4096 pixels.
+// Lossless WebP codes a plain picture in next to no bytes (gd's own
+// writer put 4100 x 4100 pixels of three colours in 1756), and gd
+// allocates the image, and libwebp a copy of it, before decoding: above
+// 16 megapixels, a byte for every 16384 pixels.
 uint64_t WebpNeeds(FILE* file) {
     unsigned char head[30];
     if (!Head(file, head, sizeof head) || memcmp(head, "RIFF", 4) != 0 ||
@@ -272,12 +273,13 @@ uint64_t WebpNeeds(FILE* file) {
         height = (LeWord(head + 27) | uint32_t(head[29]) << 16) + 1;
     }
     uint64_t pixels = width * height;
-    return pixels > FreePixels ? pixels / 4096 : 0;
+    return pixels > FreePixels ? pixels / 16384 : 0;
 }
 
 // Uncompressed strips hold at least a bit a pixel; libtiff's decoders make
-// far more of fewer bytes, and gd allocates the image and a copy of it for
-// libtiff before reading: above 16 megapixels a byte for every 4096 pixels.
+// far more of fewer bytes (deflate of a bit a pixel about 8000 pixels of a
+// byte), and gd allocates the image and a copy of it for libtiff before
+// reading: above 16 megapixels a byte for every 16384 pixels.
 // The sizes and the compression come from the first directory (gd's).
 uint64_t TiffNeeds(FILE* file) {
     unsigned char head[8];
@@ -300,7 +302,7 @@ uint64_t TiffNeeds(FILE* file) {
     rewind(file);
     if (compression == 1) return (width + 7) / 8 * height;
     uint64_t pixels = width * height;
-    return pixels > FreePixels ? pixels / 4096 : 0;
+    return pixels > FreePixels ? pixels / 16384 : 0;
 }
 
 }  // namespace headers

@@ -9,8 +9,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -33,11 +36,48 @@ Data FromFile(Call& c) {
 }
 
 // A string's bytes, NULs included, read as a file: the same readers and
-// the same checks as for files.
+// the same checks as for files. The stream behaves as a file does where
+// gd relies on it: a seek beyond the end succeeds and the next read finds
+// the end (fmemopen refuses such a seek, and gd's GD2 reader then reads on
+// from where it was).
+struct Cursor {
+    std::string_view bytes;
+    uint64_t at = 0;
+};
+
+ssize_t ReadCursor(void* cookie, char* buffer, size_t size) {
+    Cursor* cursor = static_cast<Cursor*>(cookie);
+    if (cursor->at >= cursor->bytes.size()) return 0;
+    size_t n = std::min<uint64_t>(size, cursor->bytes.size() - cursor->at);
+    memcpy(buffer, cursor->bytes.data() + cursor->at, n);
+    cursor->at += n;
+    return ssize_t(n);
+}
+
+int SeekCursor(void* cookie, off64_t* offset, int whence) {
+    Cursor* cursor = static_cast<Cursor*>(cookie);
+    int64_t base = whence == SEEK_SET ? 0
+                   : whence == SEEK_CUR ? int64_t(cursor->at)
+                                        : int64_t(cursor->bytes.size());
+    if (*offset < -base || *offset > INT64_MAX - base) return -1;
+    cursor->at = uint64_t(base + *offset);
+    *offset = off64_t(cursor->at);
+    return 0;
+}
+
+int CloseCursor(void* cookie) {
+    delete static_cast<Cursor*>(cookie);
+    return 0;
+}
+
 Data FromString(Call& c) {
-    std::string_view bytes = c.bytes(1);
     Data data;
-    if (!bytes.empty()) data.file.reset(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+    std::string_view bytes = c.bytes(1);
+    if (bytes.empty()) return data;
+    Cursor* cursor = new (std::nothrow) Cursor{bytes};
+    if (!cursor) return data;
+    data.file.reset(fopencookie(cursor, "rb", {ReadCursor, nullptr, SeekCursor, CloseCursor}));
+    if (!data.file) delete cursor;
     data.size = bytes.size();
     return data;
 }

@@ -139,9 +139,12 @@ def pattern(line):
     return "".join(part if i % 2 else re.escape(part) for i, part in enumerate(parts))
 
 
-# What gd and the libraries it reads with write about a damaged file.
+# What gd and the libraries it reads with write about a damaged file
+# (libtiff names its function, or nothing: gd opens its files without a name).
 GD_REPORT = re.compile(r"(GD Warning: |GD Error: |libpng warning: |libpng error: |"
-                       r"gd-jpeg: |gd-png: |Corrupt JPEG data|Premature end of JPEG).*")
+                       r"gd-jpeg: |gd-png: |Corrupt JPEG data|Premature end of JPEG|"
+                       r"(_?TIFF|ZIP|LZW|PackBits|Fax|OJPEG|JPEG|LZMA|ZSTD|Predictor|"
+                       r"ThunderScan|NeXT|PixarLog|LogL|Lerc|WebP|Deflate)\w*: |: ).*")
 
 
 def only_gd_reports(actual):

@@ -3,7 +3,9 @@
 //   write FORMAT SCENE FILE     a fixture written by gd's own writer: FORMAT
 //                               png jpeg gif bmp bmp-rle webp webp-lossless
 //                               tiff gd gd2 wbmp xbm; SCENE palette,
-//                               truecolour or alpha
+//                               truecolour or alpha (17 x 11), or large
+//                               (4100 x 4100, white with a black diagonal
+//                               and a red dot, true colour for WebP)
 //   exif-jpeg N ORDER FILE      a JPEG of an asymmetric scene with an APP1
 //                               EXIF segment whose orientation tag is N (0:
 //                               no segment), in byte order II or MM
@@ -13,9 +15,10 @@
 //                               and compares it with the image in PNG (what
 //                               korvid read and wrote): "same" or the
 //                               first difference
-//   agree FORMAT LIST           LIST has lines "FILE PNG" or "FILE none",
-//                               korvid's result for each FILE; each must be
-//                               what gd's reader of FORMAT gives
+//   agree LIST                  LIST has lines "FORMAT FILE PNG" or "FORMAT
+//                               FILE none", korvid's result for each FILE;
+//                               each must be what gd's reader of FORMAT
+//                               gives: the count of files, empty and images
 #include "gdtool.h"
 
 #include <cstdio>
@@ -88,12 +91,26 @@ bool Write(const std::string& format, gdImagePtr im, FILE* f) {
     return true;
 }
 
+// Just over 16 megapixels, where the readers start asking a file to hold
+// a share of its pixels in bytes. Three colours: gd writes a palette image
+// of two as a 1-bit TIFF that its reader reads back all white.
+gdImagePtr LargeScene(bool trueColour) {
+    const int n = 4100;
+    gdImagePtr im = trueColour ? gdImageCreateTrueColor(n, n) : gdImageCreate(n, n);
+    int white = gdImageColorAllocate(im, 255, 255, 255), black = gdImageColorAllocate(im, 0, 0, 0);
+    gdImageFilledRectangle(im, 0, 0, n - 1, n - 1, white);
+    gdImageLine(im, 0, 0, n - 1, n - 1, black);
+    gdImageSetPixel(im, n - 1, 0, gdImageColorAllocate(im, 255, 0, 0));
+    return im;
+}
+
 int WriteFixture(int argc, char** argv) {
     if (argc != 3) return 2;
-    std::string scene = argv[1];
+    std::string format = argv[0], scene = argv[1];
     Image im(scene == "palette"      ? PaletteScene()
              : scene == "truecolour" ? TrueColourScene(false)
              : scene == "alpha"      ? TrueColourScene(true)
+             : scene == "large"      ? LargeScene(format.compare(0, 4, "webp") == 0)
                                      : nullptr);
     File out(fopen(argv[2], "wb"));
     if (!im || !out || !Write(argv[0], im.get(), out.get())) return 2;
@@ -248,15 +265,15 @@ int Same(int argc, char** argv) {
 }
 
 int Agree(int argc, char** argv) {
-    if (argc != 2) return 2;
-    std::ifstream list(argv[1]);
+    if (argc != 1) return 2;
+    std::ifstream list(argv[0]);
     int files = 0, empty = 0, images = 0, disagree = 0;
     for (std::string line; std::getline(list, line);) {
         std::istringstream words(line);
-        std::string file, result;
-        if (!(words >> file >> result)) continue;
+        std::string format, file, result;
+        if (!(words >> format >> file >> result)) continue;
         ++files;
-        Image want(ReadAs(argv[0], file.c_str()));
+        Image want(ReadAs(format, file.c_str()));
         Image got(result == "none" ? nullptr : ReadPng(result.c_str()));
         std::string difference;
         if (!want && got) difference = "gd reads no image, korvid gives one";
@@ -279,6 +296,6 @@ int Agree(int argc, char** argv) {
 Command write("write", "write FORMAT SCENE FILE", WriteFixture);
 Command exifJpeg("exif-jpeg", "exif-jpeg ORIENTATION II|MM FILE", ExifJpeg);
 Command same("same", "same FORMAT FILE PNG [ORIENTATION]", Same);
-Command agree("agree", "agree FORMAT LIST", Agree);
+Command agree("agree", "agree LIST", Agree);
 
 }  // namespace
