@@ -95,7 +95,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef KORVID_READER_STRING
+    std::vector<std::string> words{std::string(reinterpret_cast<const char*>(data), size)};
+#else
     std::vector<std::string> words{FileName};
+#endif
 #ifdef KORVID_READER_PART
     if (size < 4) return 0;
     for (int i = 0; i < 4; ++i) words.push_back(std::to_string(data[i]));
@@ -127,14 +131,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int total = atoi(colours.text.c_str());
     Expect(total >= 0 && total <= 256, "not a palette image of at most 256 colours",
            colours.text);
-    // A pixel in each corner reads back as a palette index.
+    // A pixel in each corner reads back as a palette index (or, from a
+    // reader that keeps true colour, as a colour).
     int w = atoi(width.text.c_str()), h = atoi(height.text.c_str());
     for (int corner = 0; corner < 4; ++corner) {
         Answer pixel = Invoke("GdImageGetPixel", {read.text, std::to_string(corner & 1 ? w - 1 : 0),
                                                 std::to_string(corner & 2 ? h - 1 : 0)});
-        int index = atoi(pixel.text.c_str());
+        long index = atol(pixel.text.c_str());
+#ifdef KORVID_READER_KEEPS
+        Expect(pixel.status == 0 && index >= 0, "a pixel is no colour", pixel.text);
+#else
         Expect(pixel.status == 0 && index >= 0 && index <= 255, "a pixel is no palette index",
                pixel.text);
+#endif
     }
 
 #ifdef KORVID_WRITE_BACK

@@ -1,8 +1,12 @@
 // Writes the seed corpus of the reader targets: small valid files of every
-// format the package reads, made with gd itself.
+// format the package reads, made with gd itself (TGA, which gd does not
+// write, and the EXIF segments by hand).
 //
 //   make_seeds DIR   -> DIR/png/*.png, DIR/jpeg/*.jpg, DIR/gd/*.gd,
-//                       DIR/gd2/*.gd2, DIR/xbm/*.xbm, DIR/wbmp/*.wbmp
+//                       DIR/gd2/*.gd2, DIR/xbm/*.xbm, DIR/wbmp/*.wbmp,
+//                       DIR/gif, DIR/bmp, DIR/tga, DIR/webp, DIR/tiff,
+//                       DIR/all (every file above), DIR/exif (inputs of
+//                       fuzz_exif: APP1 payloads and JPEGs with EXIF)
 #include <gd.h>
 #include <gdfonts.h>
 
@@ -11,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,22 +45,68 @@ gdImagePtr Scene(bool trueColour, int w, int h) {
     return im;
 }
 
-template <typename Write>
-void Save(const char* dir, const char* name, Write write) {
+void SaveBytes(const std::string& dir, const std::string& name, const std::string& bytes) {
     std::string path = Root + "/" + dir;
     mkdir(path.c_str(), 0777);
-    path += "/";
-    path += name;
+    path += "/" + name;
     FILE* file = fopen(path.c_str(), "wb");
-    if (!file) {
+    if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fclose(file) != 0) {
         perror(path.c_str());
         exit(1);
     }
-    write(file);
-    if (fclose(file) != 0) {
-        perror(path.c_str());
+}
+
+// What write writes, in DIR/dir/name and in DIR/all/name.
+template <typename Write>
+void Save(const char* dir, const char* name, Write write) {
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* memory = open_memstream(&data, &size);
+    if (!memory) {
+        perror("open_memstream");
         exit(1);
     }
+    write(memory);
+    fclose(memory);
+    std::string bytes(data, size);
+    free(data);
+    SaveBytes(dir, name, bytes);
+    SaveBytes("all", name, bytes);
+}
+
+// A TGA file, 24 bits from the bottom or 32 with alpha from the top, or
+// RLE (a run packet, then a raw packet).
+std::string Tga(int kind, int bits) {
+    const int w = 6, h = 3, bytes = bits / 8;
+    std::string out = {0, 0, char(kind), 0, 0, 0, 0, 0, 0, 0, 0, 0, char(w), 0, char(h), 0,
+                       char(bits), char(bits == 32 ? 0x28 : 0)};
+    std::string pixel;
+    for (int i = 0; i < bytes; ++i) pixel += char(40 * i + 7);
+    if (kind == 2) {
+        for (int i = 0; i < w * h; ++i) out += pixel;
+        return out;
+    }
+    out += char(0x80 | 9) + pixel;  // 10 pixels of one colour
+    out += char(7);                 // then 8 raw ones
+    for (int i = 0; i < 8; ++i) out += pixel;
+    return out;
+}
+
+// An APP1 payload with the orientation in IFD0, among other entries.
+std::string ExifPayload(int orientation, bool little) {
+    std::string out("Exif\0\0", 6);
+    auto word = [&](unsigned v) {
+        out += char(little ? v & 0xff : v >> 8);
+        out += char(little ? v >> 8 : v & 0xff);
+    };
+    out += little ? "II" : "MM";
+    word(42), word(little ? 8 : 0), word(little ? 0 : 8);
+    word(2);
+    word(0x010f), word(2), word(little ? 4 : 0), word(little ? 0 : 4), word(0), word(0);
+    word(0x0112), word(3), word(little ? 1 : 0), word(little ? 0 : 1), word(unsigned(orientation)),
+        word(0);
+    word(0), word(0);
+    return out;
 }
 
 }  // namespace
@@ -106,6 +157,37 @@ int main(int argc, char** argv) {
         gdImageXbmCtx(wide, (char*)"wide", 1, out);
         out->gd_free(out);
     });
+
+    Save("gif", "palette.gif", [&](FILE* f) { gdImageGif(pal, f); });
+    Save("gif", "wide.gif", [&](FILE* f) { gdImageGif(wide, f); });
+    Save("bmp", "palette.bmp", [&](FILE* f) { gdImageBmp(pal, f, 0); });
+    Save("bmp", "rle.bmp", [&](FILE* f) { gdImageBmp(wide, f, 1); });
+    Save("bmp", "truecolour.bmp", [&](FILE* f) { gdImageBmp(tc, f, 0); });
+    Save("webp", "lossless.webp", [&](FILE* f) { gdImageWebpEx(tc, f, gdWebpLossless); });
+    Save("webp", "lossy.webp", [&](FILE* f) { gdImageWebpEx(tc, f, 60); });
+    Save("tiff", "truecolour.tiff", [&](FILE* f) { gdImageTiff(tc, f); });
+    Save("tiff", "palette.tiff", [&](FILE* f) { gdImageTiff(pal, f); });
+    const std::vector<std::pair<const char*, std::string>> tgas = {
+        {"bottom.tga", Tga(2, 24)}, {"top.tga", Tga(2, 32)}, {"rle.tga", Tga(10, 24)}};
+    for (const auto& tga : tgas) {
+        SaveBytes("tga", tga.first, tga.second);
+        SaveBytes("all", tga.first, tga.second);
+    }
+
+    // fuzz_exif: an even first byte, then a payload; an odd one, then a JPEG.
+    int size = 0;
+    void* jpeg = gdImageJpegPtr(tc, &size, 75);
+    std::string plain(static_cast<char*>(jpeg), size_t(size));
+    gdFree(jpeg);
+    for (int o = 1; o <= 8; ++o) {
+        std::string payload = ExifPayload(o, o % 2 == 0);
+        std::string app1 = {'\xff', '\xe1', char((payload.size() + 2) >> 8),
+                            char((payload.size() + 2) & 0xff)};
+        std::string photo = plain.substr(0, 2) + app1 + payload + plain.substr(2);
+        SaveBytes("exif", "payload" + std::to_string(o), std::string(1, '\0') + payload);
+        SaveBytes("exif", "jpeg" + std::to_string(o), std::string(1, '\1') + photo);
+        SaveBytes("all", "exif" + std::to_string(o) + ".jpg", photo);
+    }
 
     gdImageDestroy(pal);
     gdImageDestroy(tc);

@@ -200,7 +200,7 @@ class Program:
         self.steps = []        # each a list of REXX lines, ending in one call
         self.slots = 0         # h.1 .. h.slots have been assigned
         self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": [],
-                      "gif": [], "bmp": [], "webp": [], "tiff": []}
+                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": []}
         self.unique = 0
 
     # -- helpers ------------------------------------------------------------
@@ -328,8 +328,12 @@ class Program:
                               "' '", "'é'"])
         if kind == "text":
             return self.text()
+        if kind == "read-any":
+            return self.read_file(self.pick(sorted(self.files)))
         if kind.startswith("read-"):
             return self.read_file(kind[5:])
+        if kind == "imagedata":
+            return self.image_data()
         if kind.startswith("write-") and kind != "write-any":
             return self.write_file(kind[6:])
         if kind == "ttfimage":
@@ -431,6 +435,28 @@ class Program:
         if "endless" in self.avoid:
             names.remove("'/dev/zero'")
         return self.pick(names)
+
+    def image_data(self):
+        """A string for GdImageCreateFromString: mostly a file's bytes, whole
+        or damaged, else hostile bytes."""
+        files = [f for fs in self.files.values() for f in fs]
+        r = self.rng.random()
+        if r < 0.55 and files:
+            return f"z_get({lit(self.pick(files))})"
+        if r < 0.75 and files:
+            f = lit(self.pick(files))
+            n = self.rng.randint(0, 400)
+            return self.pick([f"left(z_get({f}), {n})", f"substr(z_get({f}), {n + 1})",
+                              f"overlay('00'x, z_get({f}), {n + 1})",
+                              f"overlay('FF'x, z_get({f}), {self.rng.randint(1, 40)})",
+                              f"z_get({f}) || z_get({f})", f"reverse(z_get({f}))"])
+        magic = self.pick([b"", b"\x89PNG\r\n\x1a\n", b"\xff\xd8\xff", b"GIF89a", b"BM",
+                           b"RIFF\x10\x00\x00\x00WEBPVP8L", b"II*\x00", b"MM\x00*",
+                           b"gd2\x00", b"\xff\xfe", b"#define ", b"\x00\x00",
+                           b"\x00\x00\x02\x00"])
+        body = bytes(self.rng.randrange(256) for _ in range(self.rng.randint(0, 80)))
+        return self.pick([lit(magic + body), "''", "copies('00'x, 300)", "xrange('00'x, 'FF'x)",
+                          "copies('FF'x, 64)", None, lit(magic)])
 
     def write_file(self, fmt):
         r = self.rng.random()
@@ -634,6 +660,9 @@ class Program:
         for name, data, fmt in crafted_files(self.rng, "gd2alpha" in self.avoid):
             self.put_file(name, data)
             self.files[fmt].append(name)
+        for name, data, fmt in new_format_files(self.rng):
+            self.put_file(name, data)
+            self.files[fmt].append(name)
 
     def put_file(self, name, data):
         # Long data goes in pieces: REXX clauses stay of moderate length.
@@ -668,7 +697,10 @@ class Program:
         # Random bytes behind a format's signature.
         for fmt, magic in [("png", b"\x89PNG\r\n\x1a\n"), ("gd2", b"gd2\x00\x00\x02"),
                            ("jpg", b"\xff\xd8\xff"), ("wbmp", b"\x00\x00"),
-                           ("gd", b"\xff\xfe"), ("gd", b"\xff\xff"), ("xbm", b"#define ")]:
+                           ("gd", b"\xff\xfe"), ("gd", b"\xff\xff"), ("xbm", b"#define "),
+                           ("gif", b"GIF89a"), ("bmp", b"BM"), ("tiff", b"II*\x00"),
+                           ("webp", b"RIFF\x20\x00\x00\x00WEBPVP8L"),
+                           ("tga", b"\x00\x00\x02" + bytes(9))]:
             if self.chance(0.4):
                 name = self.fresh("r") + "." + fmt
                 body = bytes(self.rng.randrange(256) for _ in range(self.rng.randint(0, 120)))
@@ -984,6 +1016,12 @@ class Program:
             "  call charout dst, d",
             "  call stream dst, 'c', 'close'",
             "  return",
+            "",
+            "/* A file's bytes, for GdImageCreateFromString. */",
+            "z_get: procedure",
+            "  parse arg name",
+            "  d = charin(name, 1, chars(name)); call stream name, 'c', 'close'",
+            "  return d",
             ""]
         return "\n".join(out)
 
@@ -1045,6 +1083,39 @@ def crafted_files(rng, seven_bit_alpha=False):
     files.append(("c_tc_comp.gd2", head + struct.pack(">ii", index_at, len(comp)) +
                   struct.pack(">Bi", 1, -1) + comp, "gd2"))
     return files
+
+
+# Small files of the formats that gd reads but korvid's first writers do
+# not write: GIF and WebP as gd wrote them, BMP, TGA and TIFF made here.
+GIF = bytes.fromhex("47494638396103000200800000FFFFFFFF000021F90401000000002C000000000300"
+                    "0200000203841D05003B")
+WEBP = bytes.fromhex("5249464630000000574542505650384C230000002F014000101F201048DE1F3A8DF9"
+                     "171014FC1F9D80A0E8B9E922660FC20D1822FA1F0200")
+
+
+def new_format_files(rng):
+    w, h = rng.randint(1, 12), rng.randint(1, 12)
+    rgb = bytes(rng.randrange(256) for _ in range(3 * w * h))
+    rgba = bytes(rng.randrange(256) for _ in range(4 * w * h))
+    stride = (3 * w + 3) // 4 * 4
+    rows = b"".join(rgb[3 * w * y:3 * w * (y + 1)] + bytes(stride - 3 * w) for y in range(h))
+    bmp = (b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54) +
+           struct.pack("<IiiHHIIiiII", 40, w, rng.choice([h, -h]), 1, 24, 0, len(rows), 0, 0, 0, 0)
+           + rows)
+
+    def tga(kind, bits, alpha, data):
+        return struct.pack("<BBBHHBHHHHBB", 0, 0, kind, 0, 0, 0, 0, 0, w, h, bits,
+                           alpha | rng.choice([0, 0x20])) + data
+    run = bytes([0x80 | (w * h - 1)]) + rgb[:3] if w * h <= 128 else bytes([0]) + rgb[:3]
+    entries = [(256, 4, w), (257, 4, h), (258, 3, 8), (259, 3, 1), (262, 3, 2), (273, 4, 8),
+               (277, 3, 3), (278, 4, h), (279, 4, len(rgb))]
+    ifd = struct.pack("<H", len(entries)) + b"".join(
+        struct.pack("<HHI", t, k, 1) + (struct.pack("<HH", v, 0) if k == 3 else struct.pack("<I", v))
+        for t, k, v in entries) + struct.pack("<I", 0)
+    tiff = b"II*\x00" + struct.pack("<I", 8 + len(rgb)) + rgb + ifd
+    return [("n.gif", GIF, "gif"), ("n.webp", WEBP, "webp"), ("n.bmp", bmp, "bmp"),
+            ("n24.tga", tga(2, 24, 0, rgb), "tga"), ("n32.tga", tga(2, 32, 8, rgba), "tga"),
+            ("nrle.tga", tga(10, 24, 0, run), "tga"), ("n.tiff", tiff, "tiff")]
 
 
 def generate(seed, number, table=None, font=DEFAULT_FONT, calls=150, avoid=()):

@@ -208,6 +208,7 @@ uint64_t GifNeeds(FILE* file) {
 
 // Uncompressed rows, each padded to four bytes, all of which gd reads (it
 // fails at the end of the data, but only after allocating the image). RLE
+// (of 8 bits, or of 4)
 // gives at most 255 pixels for two bytes, but its commands may end the
 // image early and leave the rest as colour 0: above 16 megapixels, a byte
 // for every 128 pixels.
@@ -231,11 +232,17 @@ uint64_t BmpNeeds(FILE* file) {
         depth = LeWord(head + 28);
         compression = LeLong(head + 30);
     } else {
-        return 0;  // gd refuses it
+        return 0;  // gd refuses it before allocating anything
     }
-    if (compression == 0) return (width * depth + 31) / 32 * 4 * height;
+    // gd allocates the image before it looks at the depth and the
+    // compression: what it cannot read is never enough.
+    bool rows = compression == 0 && (depth == 1 || depth == 4 || depth == 8 || depth == 16 ||
+                                     depth == 24 || depth == 32);
+    bool rle = (compression == 1 && depth == 8) || (compression == 2 && depth == 4);
+    if (rows) return (width * depth + 31) / 32 * 4 * height;
+    if (!rle) return NeverEnough;
     uint64_t pixels = width * height;
-    return (compression == 1 || compression == 2) && pixels > FreePixels ? pixels / 128 : 0;
+    return pixels > FreePixels ? pixels / 128 : 0;
 }
 
 // Uncompressed: the header, the identification field and every pixel,

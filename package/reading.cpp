@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -87,9 +88,60 @@ struct Reader {
     headers::Needs needs;
 };
 
+// gd's GIF reader names the transparent colour of a Graphic Control
+// Extension with gdImageColorTransparent on its new image, whose
+// transparent entry is none (-1): gd then resets the alpha of entry -1 and
+// writes the field before its alpha table (the thickness, made 0; the
+// sanitizers report the index). So gd gets the GIF with the flags of
+// those extensions cleared, and the colour is named afterwards, the
+// previous entry first. The blocks are walked as gd walks them: the
+// screen and its colour table, then extensions (a label, data blocks up
+// to an empty one) and bytes that gd skips, up to the first image. gd
+// reads the first block of a control extension into a buffer whose first
+// four bytes start as 0, whatever of the block the data holds.
+int TakeTransparency(std::string& gif) {
+    if (gif.size() < 13) return -1;
+    size_t at = 13;
+    if (gif[10] & 0x80) at += size_t(3) << ((gif[10] & 7) + 1);
+    int transparent = -1;
+    while (at < gif.size() && gif[at] != ',' && gif[at] != ';') {
+        if (gif[at++] != '!' || at >= gif.size()) continue;
+        bool control = uint8_t(gif[at++]) == 0xf9;
+        if (control && at < gif.size()) {
+            size_t n = uint8_t(gif[at++]);
+            size_t held = std::min(n, gif.size() - at);
+            if (held > 0 && (gif[at] & 1)) {
+                transparent = held > 3 ? uint8_t(gif[at + 3]) : 0;
+                gif[at] = char(gif[at] & ~1);
+            }
+            at += held;
+        }
+        while (at < gif.size()) {  // the (other) data blocks
+            size_t n = uint8_t(gif[at++]);
+            if (n == 0) break;
+            at += std::min(n, gif.size() - at);
+        }
+    }
+    return transparent;
+}
+
+gdImagePtr ReadGif(FILE* file) {
+    std::string gif;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) gif.append(buffer, n);
+    if (gif.size() > size_t(INT32_MAX)) return nullptr;
+    int transparent = TakeTransparency(gif);
+    gdImagePtr im = gdImageCreateFromGifPtr(int(gif.size()), gif.data());
+    if (im && transparent >= 0) {
+        im->transparent = transparent;
+        gdImageColorTransparent(im, transparent);
+    }
+    return im;
+}
+
 const Reader Png{gdImageCreateFromPng, headers::PngNeeds};
 const Reader Jpeg{gdImageCreateFromJpeg, headers::JpegNeeds};
-const Reader Gif{gdImageCreateFromGif, headers::GifNeeds};
+const Reader Gif{ReadGif, headers::GifNeeds};
 const Reader Bmp{gdImageCreateFromBmp, headers::BmpNeeds};
 const Reader Webp{gdImageCreateFromWebp, headers::WebpNeeds};
 const Reader Tiff{gdImageCreateFromTiff, headers::TiffNeeds};
@@ -124,22 +176,28 @@ gdImagePtr Read(const Data& data, const Reader& reader) {
     return reader.read(data.file.get());
 }
 
-bool HasAlpha(gdImagePtr im) {
-    for (int y = 0; y < gdImageSY(im); ++y)
-        for (int x = 0; x < gdImageSX(im); ++x)
-            if (gdTrueColorGetAlpha(im->tpixels[y][x]) != gdAlphaOpaque) return true;
-    return false;
-}
-
-// What an image keeps of its data. A palette image's transparent entry is
-// none (-1) or lies within the palette table, which gdImageColorTransparent
-// indexes with it (gd keeps what a file says there). A true-colour image
-// whose pixels have alpha saves it when written.
+// What an image keeps of its data, made what gd's functions take. gd keeps
+// alpha in 7 bits, but its GD and GD2 readers take all 32 bits of a pixel
+// from the file: a pixel whose top bit is set is a negative colour, which
+// gd's drawing takes for a special colour (gdStyled, gdTiled, ...). Each
+// pixel keeps what gd's own macros read of it. A transparent colour below
+// -1 is none, and a palette image's transparent entry lies within the
+// palette table, which gdImageColorTransparent indexes with it (gd keeps
+// what a file says there). A true-colour image whose pixels have alpha
+// saves it when written.
 gdImagePtr Kept(gdImagePtr im) {
     if (!im) return nullptr;
-    if (!gdImageTrueColor(im) && (im->transparent < -1 || im->transparent >= gdMaxColors))
+    if (im->transparent < -1 || (!gdImageTrueColor(im) && im->transparent >= gdMaxColors))
         im->transparent = -1;
-    if (gdImageTrueColor(im) && HasAlpha(im)) gdImageSaveAlpha(im, 1);
+    if (!gdImageTrueColor(im)) return im;
+    bool alpha = false;
+    for (int y = 0; y < gdImageSY(im); ++y)
+        for (int x = 0; x < gdImageSX(im); ++x) {
+            int& pixel = im->tpixels[y][x];
+            pixel &= 0x7fffffff;
+            alpha = alpha || gdTrueColorGetAlpha(pixel) != gdAlphaOpaque;
+        }
+    if (alpha) gdImageSaveAlpha(im, 1);
     return im;
 }
 

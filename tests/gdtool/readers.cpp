@@ -117,6 +117,45 @@ int WriteFixture(int argc, char** argv) {
     return 0;
 }
 
+// gd's GIF reader, but for one step: gd names a control extension's
+// transparent colour on its new image with gdImageColorTransparent, which
+// resets the alpha of entry -1 (the sanitizers stop at the index). Here gd
+// reads the GIF with the transparency flags of the extensions before the
+// first image cleared, as gd's DoExtension reads them (the last one set
+// wins; the first data block read into a buffer that starts as zeros),
+// and the colour is set afterwards with SetTransparent.
+gdImagePtr ReadGif(FILE* in) {
+    std::vector<unsigned char> gif;
+    for (int c; (c = getc(in)) != EOF;) gif.push_back((unsigned char)c);
+    size_t n = gif.size(), i = 13;
+    int transparent = -1;
+    if (n >= 13 && (gif[10] & 0x80)) i += 3 * (size_t(2) << (gif[10] & 7));
+    for (; n >= 13 && i < n;) {
+        unsigned char c = gif[i++];
+        if (c == ',' || c == ';') break;
+        if (c != '!' || i >= n) continue;
+        unsigned char label = gif[i++];
+        bool first = label == 0xf9;
+        while (i < n) {
+            size_t count = gif[i++];
+            if (first) {
+                first = false;
+                unsigned char buf[4] = {0, 0, 0, 0};
+                for (size_t k = 0; k < 4 && k < count && i + k < n; ++k) buf[k] = gif[i + k];
+                if (buf[0] & 1) transparent = buf[3];
+                if (count > 0 && i < n) gif[i] &= 0xfe;
+                i += count < n - i ? count : n - i;
+                continue;  // gd reads data blocks after the first whatever its size
+            }
+            if (count == 0) break;
+            i += count < n - i ? count : n - i;
+        }
+    }
+    gdImagePtr im = gdImageCreateFromGifPtr(int(n), gif.data());
+    if (im && transparent >= 0) SetTransparent(im, transparent);
+    return im;
+}
+
 // gd's own reader of a format, by file.
 gdImagePtr ReadAs(const std::string& format, const char* path) {
     File f(fopen(path, "rb"));
@@ -124,7 +163,7 @@ gdImagePtr ReadAs(const std::string& format, const char* path) {
     FILE* in = f.get();
     if (format == "png") return gdImageCreateFromPng(in);
     if (format == "jpeg") return gdImageCreateFromJpeg(in);
-    if (format == "gif") return gdImageCreateFromGif(in);
+    if (format == "gif") return ReadGif(in);
     if (format == "bmp") return gdImageCreateFromBmp(in);
     if (format == "tga") return gdImageCreateFromTga(in);
     if (format == "webp") return gdImageCreateFromWebp(in);
