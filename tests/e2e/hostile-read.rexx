@@ -4,7 +4,7 @@
    File and string must give the same; every image must answer its queries
    and is destroyed at once. The own readers' results go to the file
    "results" (lines "FORMAT FILE PNG" or "FORMAT FILE none") for gdtool
-   agree, which compares them with gd's own readers. */
+   read-agree, which compares them with gd's own readers. */
 own = 'gif bmp tga webp tiff'
 files = 0
 do while lines('inputs') > 0

@@ -1,6 +1,6 @@
 // Commands for the tests of the readers of every format (tests/e2e/reading.cases):
 //
-//   write FORMAT SCENE FILE     a fixture written by gd's own writer: FORMAT
+//   fixture FORMAT SCENE FILE   a fixture written by gd's own writer: FORMAT
 //                               png jpeg gif bmp bmp-rle webp webp-lossless
 //                               tiff gd gd2 wbmp xbm; SCENE palette,
 //                               truecolour or alpha (17 x 11), or large
@@ -9,13 +9,14 @@
 //   exif-jpeg N ORDER FILE      a JPEG of an asymmetric scene with an APP1
 //                               EXIF segment whose orientation tag is N (0:
 //                               no segment), in byte order II or MM
-//   same FORMAT FILE PNG [N]    reads FILE with gd's reader of FORMAT (png
+//   read-same FORMAT FILE PNG [N]
+//                               reads FILE with gd's reader of FORMAT (png
 //                               jpeg gif bmp tga webp tiff gd gd2 xbm wbmp),
 //                               turned by hand as EXIF orientation N says,
 //                               and compares it with the image in PNG (what
 //                               korvid read and wrote): "same" or the
 //                               first difference
-//   agree LIST                  LIST has lines "FORMAT FILE PNG" or "FORMAT
+//   read-agree LIST             LIST has lines "FORMAT FILE PNG" or "FORMAT
 //                               FILE none", korvid's result for each FILE;
 //                               each must be what gd's reader of FORMAT
 //                               gives: the count of files, empty and images
@@ -332,9 +333,9 @@ int Agree(int argc, char** argv) {
     return disagree ? 1 : 0;
 }
 
-Command write("write", "write FORMAT SCENE FILE", WriteFixture);
+Command fixture("fixture", "fixture FORMAT SCENE FILE", WriteFixture);
 Command exifJpeg("exif-jpeg", "exif-jpeg ORIENTATION II|MM FILE", ExifJpeg);
-Command same("same", "same FORMAT FILE PNG [ORIENTATION]", Same);
-Command agree("agree", "agree LIST", Agree);
+Command same("read-same", "read-same FORMAT FILE PNG [ORIENTATION]", Same);
+Command agree("read-agree", "read-agree LIST", Agree);
 
 }  // namespace
