@@ -21,7 +21,7 @@ namespace {
 
 const Keywords<int> Colours = {
     {"GDSTYLED", gdStyled},   {"GDBRUSHED", gdBrushed},         {"GDBSTYLEDBRUSH", gdStyledBrushed},
-    {"GDTILED", gdTiled},     {"GDTRANSPARENT", gdTransparent},
+    {"GDTILED", gdTiled},     {"GDTRANSPARENT", gdTransparent}, {"GDANTIALIASED", gdAntiAliased},
 };
 
 const Keywords<gdFontPtr (*)()> Fonts = {
@@ -119,8 +119,11 @@ void Call::report() {
     if (why_ == Why::Said && said_) reason = said_->reason, message = said_->message, always = said_->always;
     if (reported_) return;
     reported_ = true;
-    if (!message.empty()) fprintf(stderr, "%s\n", message.c_str());
-    if ((!always || !message.empty()) && !Explaining()) return;
+    // A function of the 1.8 interface keeps its own message; a gd 2
+    // function always writes the usual line instead.
+    bool gd18 = Quiet(row_);
+    if (!message.empty() && gd18) fprintf(stderr, "%s\n", message.c_str());
+    if (gd18 && (!always || !message.empty()) && !Explaining()) return;
     int n = failedArgument_;
     if (n <= 0 || unsigned(n) > count_) {
         fprintf(stderr, "%s: %s\n", row_.name, reason.c_str());
@@ -227,8 +230,6 @@ double Call::finite(int n) {
     return value;
 }
 
-namespace {
-
 // strtod's reading of a decimal number, without the hexadecimal, infinity
 // and NaN forms it also takes, and whatever the locale's decimal point:
 // blanks, the longest leading sign, digits, point, digits and exponent that
@@ -264,8 +265,6 @@ double ParseReal(const std::string& text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
 double Call::real(int n) const { return ParseReal(text(n)); }
 
 File Call::open(int n, const char* mode) const {
@@ -291,6 +290,14 @@ int Call::copied(gdImagePtr copy, uint32_t source) {
 
 // ---------------------------------------------------------------------------
 // Stems
+
+std::optional<std::string> Call::tail(int n, const char* tail) {
+    if (!ok()) return std::nullopt;
+    RXSTRING value{};
+    if (!GetRexxVariable((StemName(arg(n)) + tail).c_str(), &value, -1)) return std::nullopt;
+    std::unique_ptr<char, decltype(&free)> copy(value.strptr, free);
+    return std::string(value.strptr, value.strlength);
+}
 
 bool Call::stemCount(int n, const std::string& stem, int32_t* count) {
     if (GetRexxVariableNumber(stem.c_str(), count, 0)) return true;

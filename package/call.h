@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ constexpr int32_t MaxCoordinate = (1 << 30) - 1;
 int ParseColour(const RXSTRING& argument);
 gdFontPtr ParseFont(const RXSTRING& argument);
 int ParseGd2Format(const RXSTRING& argument);
+// A decimal number as strtod reads it in the C locale, without its
+// hexadecimal, infinity and NaN forms (Call::real).
+double ParseReal(const std::string& text);
 
 struct CloseFile {
     void operator()(FILE* file) const { fclose(file); }
@@ -82,6 +86,9 @@ public:
     // Elements 1 to count (no count at index 0), each read as real() reads
     // an argument.
     std::vector<double> reals(int stem, int count);
+    // The value of the stem's variable with that tail (stem.TAIL), or none
+    // when it is not set.
+    std::optional<std::string> tail(int stem, const char* tail);
 
     // The error reporter: every rejection of a call goes through it. The
     // first failure fails the call; the body then rejects it, and reject()
@@ -93,8 +100,9 @@ public:
     //   environment variable KORVID_EXPLAIN is set (to anything but "" or 0);
     //   the gd 2 functions always say why.
     // refuse: an argument that korvid keeps away from gd; always said.
-    // refuse with a message: the function's own message is written instead
-    //   (and the usual line too while KORVID_EXPLAIN is set).
+    // refuse with a message: a function of the 1.8 interface writes its own
+    //   message instead (and the usual line too while KORVID_EXPLAIN is
+    //   set); a gd 2 function writes the usual line alone.
     void fail(int n, const std::string& reason);
     void refuse(int n, const std::string& reason);
     void refuse(int n, const std::string& reason, const std::string& message);

@@ -1,6 +1,8 @@
 // Drawing: pixels, lines, rectangles, polygons, arcs and fills.
 #include "functions.h"
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -41,28 +43,66 @@ bool FillableEdges(Call& c, const std::vector<gdPoint>& points) {
 }
 
 // gd fills to a border by recursion, one level for each stretch of
-// non-border pixels in a row that it enters, so it can go as deep as the
-// image has such stretches. A level takes about 80 bytes of stack (110
-// under the sanitizers): a 1 x 110000 image overflows the usual 8 MiB (a
-// 1 x 75000 one under the sanitizers). An image with more stretches than
-// MaxFillDepth, which leaves room for the interpreter, is refused.
-constexpr int MaxFillDepth = 45000;
+// non-border pixels in a row that it enters, and it enters each at most
+// once: it can go as deep as the image has such stretches. A level takes
+// 80 bytes of stack in the plain build and 192 in the sanitizers' (as
+// measured by tests/gdtool's fill-stack); MaxFillDepth leaves room for the
+// interpreter on the process's own stack. A fill deeper than that runs on a
+// thread with a stack sized for its stretches, up to MaxFillStretches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t FillLevelBytes = 256;
+#else
+constexpr size_t FillLevelBytes = 112;
+#endif
+constexpr int64_t MaxFillDepth = 45000;
+constexpr int64_t MaxFillStretches = 4000000;
 
-bool FillFitsStack(Call& c, gdImagePtr im, int border) {
-    int stretches = 0;
-    for (int y = 0; y < gdImageSY(im); ++y) {
+// The stretches of pixels between borders along the image's rows, counted
+// up to one past most.
+int64_t Stretches(gdImagePtr im, int border, int64_t most) {
+    int64_t stretches = 0;
+    for (int y = 0; y < gdImageSY(im) && stretches <= most; ++y) {
+        bool inside = false;
         for (int x = 0; x < gdImageSX(im); ++x) {
-            if (gdImageGetPixel(im, x, y) != border &&
-                (x == 0 || gdImageGetPixel(im, x - 1, y) == border) &&
-                ++stretches > MaxFillDepth) {
-                c.refuse(0, "more than " + std::to_string(MaxFillDepth) +
-                                " stretches of pixels between borders; gd's fill would overflow "
-                                "the stack");
-                return false;
-            }
+            bool isBorder = gdImageGetPixel(im, x, y) == border;
+            stretches += !isBorder && !inside;
+            inside = !isBorder;
         }
     }
-    return true;
+    return stretches;
+}
+
+struct Fill {
+    gdImagePtr im;
+    int x, y, border, colour;
+};
+
+void* FillToBorder(void* fill) {
+    Fill* f = static_cast<Fill*>(fill);
+    gdImageFillToBorder(f->im, f->x, f->y, f->border, f->colour);
+    return nullptr;
+}
+
+// Runs the fill on a thread of its own with a stack of the given size,
+// while this one waits for it; false when no such thread can be made.
+bool FillOnStack(Fill fill, size_t bytes) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    pthread_t thread;
+    bool started = pthread_attr_setstacksize(&attributes, bytes) == 0 &&
+                   pthread_create(&thread, &attributes, FillToBorder, &fill) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) pthread_join(thread, nullptr);
+    return started;
+}
+
+// A fill with GDANTIALIASED sets pixels to the anti-aliasing colour (a
+// palette image keeps its low byte). Where the start pixel has that colour
+// already, gd's fill would set it again and again for ever; like a fill in
+// the region's own colour, it changes nothing.
+bool AntiAliasedAlready(gdImagePtr im, int x, int y) {
+    int written = gdImageTrueColor(im) ? im->AA_color : (im->AA_color & 0xFF);
+    return gdImageGetPixel(im, x, y) == written;
 }
 
 }  // namespace
@@ -135,7 +175,8 @@ int ImageFill(Call& c) {
     if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed))
         c.refuse(4, "cannot fill: gd's fill would not end where it leaves pixels as they were");
     if (!c.ok()) return c.reject();
-    if (gdImageBoundsSafe(im, x, y)) gdImageFill(im, x, y, colour);
+    if (gdImageBoundsSafe(im, x, y) && !(colour == gdAntiAliased && AntiAliasedAlready(im, x, y)))
+        gdImageFill(im, x, y, colour);
     return c.empty();
 }
 
@@ -144,7 +185,16 @@ int ImageFillToBorder(Call& c) {
     gdImagePtr im = c.image(1);
     int x = Coordinate(c, 2), y = Coordinate(c, 3), border = c.number(4);
     int colour = c.colour(5);
-    if (!c.ok() || !FillFitsStack(c, im, border)) return c.reject();
-    gdImageFillToBorder(im, x, y, border, colour);
+    int64_t stretches = c.ok() ? Stretches(im, border, MaxFillStretches) : 0;
+    if (stretches > MaxFillStretches)
+        c.refuse(0, "more than " + std::to_string(MaxFillStretches) +
+                        " stretches of pixels between borders; gd's fill would overflow the stack");
+    if (!c.ok()) return c.reject();
+    Fill fill{im, x, y, border, colour};
+    size_t stack = size_t(stretches) * FillLevelBytes + (size_t(1) << 20);
+    if (stretches <= MaxFillDepth) FillToBorder(&fill);
+    else if (!FillOnStack(fill, stack))
+        c.refuse(0, "no stack of " + std::to_string(stack) + " bytes could be had for the fill");
+    if (!c.ok()) return c.reject();
     return c.empty();
 }

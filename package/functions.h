@@ -16,6 +16,10 @@
 #undef SHAPED
 #undef UNTRACED
 
+// drawing_gd2.cpp: the most pixels one drawing call may have gd visit on
+// the image, or off it.
+int64_t DrawingBudget(gdImagePtr im);
+
 // control.cpp: the hooks that the runtime calls at start-up and shutdown.
 int InitialisePackage();
 int ShutdownPackage();

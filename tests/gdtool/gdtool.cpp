@@ -12,6 +12,7 @@
 //   write SCENE FORMAT FILE  draw a scene and write it as FORMAT (gdtool.h)
 //   convert IN FORMAT OUT    read an image file as gd gives it, write it as FORMAT
 //   anim NAME FILE           write a registered animation as a GIF file
+//   fill-stack LEVELS        print the stack that gd's fill to a border takes a level
 //   version                  print gd's version
 //   agree [--part X Y W H] FILE...
 //                            for each FILE, compare what gd reads from it (the
@@ -126,7 +127,7 @@ int Usage() {
     fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |\n"
           "              pixel FILE X Y | agree [--part X Y W H] FILE... |\n"
           "       samepixels A B | write SCENE FORMAT FILE | convert IN FORMAT OUT |\n"
-          "       anim NAME FILE | version\n",
+          "       anim NAME FILE | fill-stack LEVELS | version\n",
           stderr);
     for (const auto& command : Commands()) fprintf(stderr, "       gdtool %s\n", command.second.usage);
     return 2;
@@ -305,6 +306,7 @@ int main(int argc, char** argv) {
         printf("%d\n", gdImageCompare(a.get(), b.get()));
         return 0;
     }
+    if (command == "fill-stack" && argc == 3) return MeasureFillStack(atoi(argv[2]));
     if (command == "info" && argc == 3) {
         Image im = Load(argv[2]);
         printf("%dx%d colours=%d transparent=%d interlace=%d\n", gdImageSX(im.get()),

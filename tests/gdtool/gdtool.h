@@ -7,6 +7,7 @@
 
 #include <gd.h>
 
+#include <cstddef>
 #include <string>
 
 // Draws a scene and returns the image (owned by the caller), or null.
@@ -56,3 +57,12 @@ bool WriteFormat(gdImagePtr im, const std::string& format, const char* path);
 
 // Writes a registered animation with gd's GIF animation writers to files.
 bool WriteAnimation(const std::string& name, const char* path);
+
+// Runs run(argument) on a thread with a stack of the given size (gd's fill
+// to a border recurses deeper than a process's own stack allows); false
+// when no such thread could be made.
+bool OnStack(size_t bytes, void (*run)(void*), void* argument);
+
+// gdtool fill-stack LEVELS: prints the stack that gd's fill to a border
+// takes for each level of its recursion.
+int MeasureFillStack(int levels);
