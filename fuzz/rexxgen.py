@@ -117,7 +117,8 @@ HANDLE_HOSTILE = ["''", None, "'0'", "'-1'", "'+1'", "' 1'", "'1.0'", "'abc'", "
 COLOUR_WORDS = ["GDSTYLED", "GDBRUSHED", "GDBSTYLEDBRUSH", "GDTILED", "GDTRANSPARENT",
                 "gdtiled", "GDT", "GDTR", "GDB", "GDBS", "GDS", "gd", "G", "GDTILEDX",
                 "GDSTYLEDBRUSHED", "red", "GDTRANSPARENT ", " GDTILED", "GDT\0X",
-                "gdBrushed", "GDBRUSHEDX"]
+                "gdBrushed", "GDBRUSHEDX", "GDANTIALIASED", "GDA", "gdantialiased",
+                "GDANTIALIASEDX"]
 
 FONT_WORDS = ["GDFONTLARGE", "GDFONTTINY", "GDFONTSMALL", "GDFONTMEDIUMBOLD", "GDFONTGIANT",
               "gdfontgiant", "GDFONTG", "GDFONT", "GDF", "G", "", "GDFONTX", "gdFontTiny",
@@ -183,6 +184,10 @@ def wrapped(expr):
 #              fill may never end when they leave pixels as they were)
 #   released   GdImageColorDeallocate of an entry in use (gd's PNG writer then
 #              fails and leaks)
+ARC_STYLES = ["GDPIE", "GDARC", "GDCHORD", "GDNOFILL", "GDEDGED", "GDCHORD GDNOFILL GDEDGED",
+              "GDNOFILL GDEDGED", "gdc gdn", "0", "1", "2", "3", "4", "5", "6", "7", "", " ",
+              "GD", "GDX", "GDPIE GDPIES", "GDCHORD\tGDNOFILL", "2147483647"]
+
 AVOIDABLE = {"negative", "nonfinite", "gd2alpha", "endless", "fillspecial", "released"}
 NONFINITE = {"inf", "-inf", "nan", "1e308", "-1e308", "0x10", "1e9", "2147483648"}
 
@@ -415,7 +420,22 @@ class Program:
                 return lit(name)
             return self.pick(["''", None, "'.'", "'noext'", "'.png'", "'a.png.bak'",
                               "'d.png/x'", "'nodir/x.png'", "'w.png'||'00'x||'x'", "'/'"])
-        if kind in ("xstem", "ystem", "colourstem", "stem16", "matrixstem"):
+        if kind == "scoord":  # signed, gd clips
+            return self.number(lambda: self.pick([-100, -20, -1, 0, 5, 10, 20, 39, 64, 1000,
+                                                   1073741823, -1073741823, 1073741824,
+                                                   self.rng.randint(-70, 70)]))
+        if kind == "thickness":
+            return self.number(lambda: self.pick([0, 1, 1, 2, 3, 5, 10, 40, 70, 100, 100000000]))
+        if kind == "aacolour":  # a plain colour; keywords are refused
+            if self.chance(0.2):
+                return lit(self.pick(COLOUR_WORDS))
+            return self.number(lambda: self.pick([0, 1, 2, 3, 255, 256, 16711680, 2130706432,
+                                                   2147483647, self.rng.randint(0, 5)]))
+        if kind == "arcstyle":
+            if self.chance(0.1):
+                return self.hostile_number()
+            return lit(self.pick(ARC_STYLES))
+        if kind in ("xstem", "ystem", "colourstem", "stem16", "matrixstem", "ftexstem"):
             raise AssertionError("stems are set up by stem_call")
         return self.any_value()
 
@@ -534,6 +554,25 @@ class Program:
             name = self.pick(["''", None, "'NOSTEM.'", "'1.'", "copies('S', 300)||'.'"])
         return setup, name
 
+    def ftex_stem(self):
+        """Options of GdImageStringFTEx: a stem with some of its tails set."""
+        stem = self.pick(["O.", "o.", "OPT"])
+        lines = [f"drop {stem}"]
+        tails = {
+            "LINESPACING": ["1", "2.5", "0", "-3", "1e300", "1e999", "abc", "''"],
+            "CHARMAP": ["'GDFTEXUNICODE'", "'GDFTEXSHIFTJIS'", "'GDFTEXBIG5'",
+                        "'GDFTEXADOBECUSTOM'", "'gdftexs'", "''", "'UTF8'"],
+            "HDPI": ["72", "96", "300", "0", "65535", "65536", "'x'", "4294967295"],
+            "VDPI": ["72", "96", "600", "0", "65535", "65536", "'-1'"],
+            "KERNING": ["0", "1", "'no'", "2147483648"],
+        }
+        for tail, values in tails.items():
+            if self.chance(0.4):
+                lines.append(f"{stem}{tail} = {self.pick(values)}")
+        if self.chance(0.1):
+            return lines, self.pick([None, "''", "'NOSTEM.'", "copies('O', 300)||'.'"])
+        return lines, lit(stem)
+
     def chars16_stem(self):
         stem = self.pick(["T.", "t.", "TX"])
         n = self.pick([0, 1, 2, 3, 5, 10, self.rng.randint(0, 60)])
@@ -594,6 +633,10 @@ class Program:
                 args.append(stem)
             elif kind == "matrixstem":
                 lines, stem = self.matrix_stem()
+                setup += lines
+                args.append(stem)
+            elif kind == "ftexstem":
+                lines, stem = self.ftex_stem()
                 setup += lines
                 args.append(stem)
             else:
@@ -713,8 +756,20 @@ class Program:
             out.append(self.pick([self.brush_destroyed, self.tile_destroyed, self.self_use,
                                   self.destroyed_use, self.round_trip, self.mutual,
                                   self.style_draw, self.copies_of_drawn,
-                                  self.animation]))
+                                  self.animation, self.antialiased]))
         return out
+
+    def antialiased(self):
+        t = self.target()
+        self.step(f"GdImageSetAntiAliased(h.{t}, {self.value('aacolour')})")
+        if self.chance(0.3):
+            self.step(f"GdImageSetThickness(h.{t}, {self.pick([1, 2, 3, 7])})")
+        for _ in range(self.rng.randint(1, 3)):
+            self.draw_with(t, "GDANTIALIASED")
+        if self.chance(0.3):
+            setup = ["drop S.", "S.0 = 3", "S.1 = 'GDANTIALIASED'", "S.2 = 1", "S.3 = 'GDA'"]
+            self.step(f"GdImageSetStyle(h.{t}, 'S.')", setup)
+            self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
 
     def small_image(self, colours=2):
         slot = self.new_slot()

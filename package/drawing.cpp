@@ -45,12 +45,14 @@ bool FillableEdges(Call& c, const std::vector<gdPoint>& points) {
 // gd fills to a border by recursion, one level for each stretch of
 // non-border pixels in a row that it enters, and it enters each at most
 // once: it can go as deep as the image has such stretches. A level takes
-// 80 bytes of stack in the plain build and 192 in the sanitizers' (as
-// measured by tests/gdtool's fill-stack); MaxFillDepth leaves room for the
-// interpreter on the process's own stack. A fill deeper than that runs on a
-// thread with a stack sized for its stretches, up to MaxFillStretches.
+// 80 bytes of stack in the plain build and 112 in the sanitizers' (as
+// measured by tests/gdtool's fill-stack), counted here with 40 per cent to
+// spare. MaxFillDepth leaves room for the interpreter on the process's own
+// stack; a fill deeper than that runs on a thread with a stack sized for
+// its stretches, up to MaxFillStretches (some 450 MB of stack, 640 MB
+// under the sanitizers).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr size_t FillLevelBytes = 256;
+constexpr size_t FillLevelBytes = 160;
 #else
 constexpr size_t FillLevelBytes = 112;
 #endif
