@@ -3,9 +3,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,45 @@ bool AntiAliasedAlready(gdImagePtr im, int x, int y) {
     return gdImageGetPixel(im, x, y) == written;
 }
 
+// gd sets no pixel outside the clipping rectangle and reads every pixel
+// there as 0, and both its fills take a pixel that kept its colour for one
+// still to fill: a fill whose region reaches out of the rectangle never
+// ends (the fill to a border recurses until the stack overflows). Searches
+// the region that inRegion gives, from the start, as gd sees the pixels;
+// true when it stays inside the rectangle.
+template <typename InRegion>
+bool StaysInClip(gdImagePtr im, int x, int y, InRegion inRegion) {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    gdImageGetClip(im, &x1, &y1, &x2, &y2);
+    if (x1 == 0 && y1 == 0 && x2 == gdImageSX(im) - 1 && y2 == gdImageSY(im) - 1) return true;
+    auto inside = [&](int px, int py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; };
+    if (!inRegion(gdImageGetPixel(im, x, y))) return true;
+    if (!inside(x, y)) return false;
+    size_t width = size_t(x2 - x1 + 1);
+    std::vector<bool> seen(width * size_t(y2 - y1 + 1));
+    std::vector<gdPoint> todo{{x, y}};
+    seen[size_t(y - y1) * width + size_t(x - x1)] = true;
+    while (!todo.empty()) {
+        gdPoint p = todo.back();
+        todo.pop_back();
+        const gdPoint next[] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
+        for (gdPoint n : next) {
+            if (n.x < 0 || n.y < 0 || n.x >= gdImageSX(im) || n.y >= gdImageSY(im) ||
+                !inRegion(gdImageGetPixel(im, n.x, n.y)))
+                continue;
+            if (!inside(n.x, n.y)) return false;
+            size_t at = size_t(n.y - y1) * width + size_t(n.x - x1);
+            if (seen[at]) continue;
+            seen[at] = true;
+            todo.push_back(n);
+        }
+    }
+    return true;
+}
+
+const char* const OutOfClip =
+    "the region to fill reaches out of the clipping rectangle, where gd's fill would never end";
+
 }  // namespace
 
 // image, x1, y1, x2, y2, colour -> ""
@@ -177,8 +218,15 @@ int ImageFill(Call& c) {
     if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed))
         c.refuse(4, "cannot fill: gd's fill would not end where it leaves pixels as they were");
     if (!c.ok()) return c.reject();
-    if (gdImageBoundsSafe(im, x, y) && !(colour == gdAntiAliased && AntiAliasedAlready(im, x, y)))
-        gdImageFill(im, x, y, colour);
+    if (!gdImageBoundsSafe(im, x, y) || (colour == gdAntiAliased && AntiAliasedAlready(im, x, y)))
+        return c.empty();
+    int old = gdImageGetPixel(im, x, y);
+    if (colour != gdTiled && colour != old &&
+        !StaysInClip(im, x, y, [old](int pixel) { return pixel == old; })) {
+        c.refuse(0, OutOfClip);
+        return c.reject();
+    }
+    gdImageFill(im, x, y, colour);
     return c.empty();
 }
 
@@ -191,6 +239,14 @@ int ImageFillToBorder(Call& c) {
     if (stretches > MaxFillStretches)
         c.refuse(0, "more than " + std::to_string(MaxFillStretches) +
                         " stretches of pixels between borders; gd's fill would overflow the stack");
+    // gd fills nothing with a special colour, or on a palette image with
+    // a colour or border beyond the palette; else it starts on the image.
+    bool fills = c.ok() && colour >= 0 && border >= 0 &&
+                 (gdImageTrueColor(im) || std::max(colour, border) < gdImageColorsTotal(im));
+    if (fills && !StaysInClip(im, std::clamp(x, 0, gdImageSX(im) - 1),
+                              std::clamp(y, 0, gdImageSY(im) - 1),
+                              [border](int pixel) { return pixel != border; }))
+        c.refuse(0, OutOfClip);
     if (!c.ok()) return c.reject();
     Fill fill{im, x, y, border, colour};
     size_t stack = size_t(stretches) * FillLevelBytes + (size_t(1) << 20);

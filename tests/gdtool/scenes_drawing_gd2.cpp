@@ -114,6 +114,21 @@ gdImagePtr Thin(bool trueColour) {
     return im;
 }
 
+// Fills while a clipping rectangle is set: gd reads the pixels outside it
+// as 0 and sets none there. korvid refuses the fills whose region reaches
+// out of it (gd's would never end); these stay inside.
+gdImagePtr ClipFills(bool trueColour) {
+    Canvas c(trueColour);
+    gdImagePtr im = c.im;
+    gdImageSetClip(im, 5, 5, 44, 34);
+    gdImageRectangle(im, 6, 6, 20, 20, c.black);
+    gdImageFillToBorder(im, 10, 10, c.black, c.red);
+    gdImageFill(im, 10, 10, c.blue);
+    gdImageRectangle(im, 25, 6, 40, 20, c.green);
+    gdImageFill(im, 30, 10, c.black);
+    return im;
+}
+
 gdImagePtr ShapesPalette() { return Shapes(false); }
 gdImagePtr ShapesTrueColour() { return Shapes(true); }
 gdImagePtr ThickPalette() { return Thick(false); }
@@ -122,6 +137,7 @@ gdImagePtr ClippedPalette() { return Clipped(false); }
 gdImagePtr ClippedTrueColour() { return Clipped(true); }
 gdImagePtr AntiAliasedPalette() { return AntiAliased(false); }
 gdImagePtr AntiAliasedTrueColour() { return AntiAliased(true); }
+gdImagePtr ClipFillsPalette() { return ClipFills(false); }
 gdImagePtr ThinPalette() { return Thin(false); }
 gdImagePtr ThinTrueColour() { return Thin(true); }
 
@@ -173,6 +189,7 @@ Scene antiAliased("gd2-antialiased", AntiAliasedPalette);
 Scene antiAliasedTrueColour("gd2-antialiased-truecolour", AntiAliasedTrueColour);
 Scene thin("gd2-antialiased-fill", ThinPalette);
 Scene thinTrueColour("gd2-antialiased-fill-truecolour", ThinTrueColour);
+Scene clipFills("gd2-clip-fills", ClipFillsPalette);
 Scene comb("gd2-fill-comb", Comb);
 Scene deep("gd2-fill-deep", Deep);
 
