@@ -171,6 +171,21 @@ int CircleImageSide(const std::string& font, double size, const std::string& top
     return int(std::min<int64_t>(std::max(width, height * 10), INT32_MAX));
 }
 
+// Draws or measures a TrueType text (gdImageStringTTF is gd's FTEx without
+// options) and sets the rectangle in the stem -> gd's error text, or "".
+int TrueType(Call& c, gdImagePtr im, int colour, const std::string& font, double size,
+             double angle, int x, int y, const std::string& stem, const std::string& text,
+             gdFTStringExtra* options) {
+    int box[8] = {};  // what the stem gets when gd fills nothing
+    const char* error = BeyondGd(size, angle, x, y);
+    if (!error && options) error = LinesBeyondGd(text, size, *options);
+    if (!error)
+        error = gdImageStringFTEx(im, box, colour, font.c_str(), size, angle, x, y, text.c_str(),
+                                  options);
+    if (!SetBox(c, stem, box)) return c.reject();
+    return c.text(error ? error : "");
+}
+
 }  // namespace
 
 // image, font, x, y, character, colour -> ""
@@ -211,14 +226,7 @@ int ImageStringTTF(Call& c) {
         c.refuse(2, "is not a stem", "Argument 2 is not a stem. Must end in '.'");
         return c.reject();
     }
-    std::string text = c.text(9);
-    int box[8] = {};  // what the stem gets when gd fills nothing
-    const char* error = BeyondGd(size, angle, x, y);
-    if (!error)
-        error = gdImageStringTTF(im, box, colour, const_cast<char*>(fontFile.c_str()), size,
-                                 angle, x, y, const_cast<char*>(text.c_str()));
-    if (!SetBox(c, stem, box)) return c.reject();
-    return c.text(error ? error : "");
+    return TrueType(c, im, colour, fontFile, size, angle, x, y, stem, c.text(9), nullptr);
 }
 
 // GdImageStringFTEx(image or "", stem, colour, font file, size, angle, x, y, text [, options])
@@ -239,14 +247,7 @@ int ImageStringFTEx(Call& c) {
         c.refuse(9, "is more than " + std::to_string(MaxShiftJis) +
                         " bytes, which gd cannot convert from Shift_JIS");
     if (!c.ok()) return c.reject();
-    int box[8] = {};
-    const char* error = BeyondGd(size, angle, x, y);
-    if (!error) error = LinesBeyondGd(text, size, options);
-    if (!error)
-        error = gdImageStringFTEx(im, box, colour, fontFile.c_str(), size, angle, x, y,
-                                  text.c_str(), &options);
-    if (!SetBox(c, stem, box)) return c.reject();
-    return c.text(error ? error : "");
+    return TrueType(c, im, colour, fontFile, size, angle, x, y, stem, text, &options);
 }
 
 // GdImageStringFTCircle(image, cx, cy, radius, textRadius, fillPortion, font file,
