@@ -221,7 +221,8 @@ int ImageFill(Call& c) {
     if (!gdImageBoundsSafe(im, x, y) || (colour == gdAntiAliased && AntiAliasedAlready(im, x, y)))
         return c.empty();
     int old = gdImageGetPixel(im, x, y);
-    if (colour != gdTiled && colour != old &&
+    bool beyondPalette = !gdImageTrueColor(im) && colour >= gdImageColorsTotal(im);  // gd fills nothing
+    if (colour != gdTiled && colour != old && !beyondPalette &&
         !StaysInClip(im, x, y, [old](int pixel) { return pixel == old; })) {
         c.refuse(0, OutOfClip);
         return c.reject();
