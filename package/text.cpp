@@ -106,6 +106,11 @@ bool Option(Call& c, int n, const char* tail, int32_t most, int* value) {
 gdFTStringExtra Options(Call& c, int n) {
     gdFTStringExtra options{};
     if (c.omitted(n) || !c.ok()) return options;
+    std::string stem = c.text(n);
+    if (stem.empty() || stem.back() != '.') {
+        c.fail(n, "is not a stem (a name ending in a period)");
+        return options;
+    }
     if (std::optional<std::string> spacing = c.tail(n, "LINESPACING")) {
         options.flags |= gdFTEX_LINESPACE;
         options.linespacing = ParseReal(*spacing);
