@@ -153,6 +153,13 @@ int Call::paletteIndex(int n) {
     return index;
 }
 
+int32_t Call::colourOf(int n, gdImagePtr im) {
+    if (!ok() || !gdImageTrueColor(im)) return paletteIndex(n);
+    int32_t colour = number(n);
+    if (ok() && colour < 0) refuse(n, "is outside the packed colours' 0 to 2147483647");
+    return colour;
+}
+
 int32_t Call::signedNumber(int n) {
     int32_t value = 0;
     if (ok() && ParseSigned(&arg(n), &value) != 0) fail(n, "is not a number");

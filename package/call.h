@@ -54,6 +54,9 @@ public:
     int32_t number(int n);                // unsigned decimal, wrapping modulo 2^32
     int32_t number(int n, int32_t most);  // unsigned decimal from 0 to most
     int paletteIndex(int n);              // unsigned decimal from 0 to 255
+    // A colour of the image: a palette index (0 to 255) of a palette image,
+    // a packed colour (0 to 2147483647) of a true-colour image.
+    int32_t colourOf(int n, gdImagePtr im);
     int32_t signedNumber(int n);          // optional sign, then decimal
     int32_t signedNumber(int n, int32_t least, int32_t most);
     int32_t coordinate(int n);            // signed, within +-MaxCoordinate

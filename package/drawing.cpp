@@ -45,7 +45,8 @@ bool FillableEdges(Call& c, const std::vector<gdPoint>& points) {
 // image has such stretches. A level takes about 80 bytes of stack (110
 // under the sanitizers): a 1 x 110000 image overflows the usual 8 MiB (a
 // 1 x 75000 one under the sanitizers). An image with more stretches than
-// MaxFillDepth, which leaves room for the interpreter, is refused.
+// MaxFillDepth, which leaves room for the interpreter, is refused. The
+// pixels are read through gd, which knows a true-colour image's rows.
 constexpr int MaxFillDepth = 45000;
 
 bool FillFitsStack(Call& c, gdImagePtr im, int border) {

@@ -1,17 +1,23 @@
 // gdtool COMMAND ...
 //   scene NAME FILE.png      draw a registered scene with gd and write it
+//                            (FILE.gd: as a GD file, which keeps a true-colour
+//                            image and its alpha exactly)
 //   scenes                   list the registered scenes
 //   compare A B              print gdImageCompare's flags for two image files
+//   same A B                 compare two image files as they are, true colour
+//                            kept: kind, size, transparent colour and every
+//                            pixel's packed colour, alpha included; print
+//                            "same" or the first difference
 //   info FILE                print width, height, colours, transparent, interlace
 //   pixel FILE X Y           print the palette index and its red, green, blue
-//   same A B                 compare two PNG files as they are (true colour
-//                            stays true colour): "same", or the first difference
 //   samepixels A B           print "same" when every pixel of two image files has
 //                            the same red, green, blue and alpha, else the first
 //                            that differs (files read as gd gives them)
 //   write SCENE FORMAT FILE  draw a scene and write it as FORMAT (gdtool.h)
 //   convert IN FORMAT OUT    read an image file as gd gives it, write it as FORMAT
 //   anim NAME FILE           write a registered animation as a GIF file
+//   tpixel FILE X Y          print a pixel as the file holds it: "truecolour"
+//                            or "palette", then alpha, red, green, blue
 //   version                  print gd's version
 //   agree [--part X Y W H] FILE...
 //                            for each FILE, compare what gd reads from it (the
@@ -66,19 +72,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-Image Load(const char* path) {
-    Image im(ReadImage(path));
-    if (!im) {
-        fprintf(stderr, "gdtool: cannot read %s\n", path);
-        exit(2);
-    }
-    return im;
-}
-
-// A PNG file as it is, true colour included.
-Image LoadPng(const char* path) {
-    File file(fopen(path, "rb"));
-    Image im(file ? gdImageCreateFromPng(file.get()) : nullptr);
+Image Load(const char* path, bool asRead = false) {
+    Image im(asRead ? ReadAsItIs(path) : ReadImage(path));
     if (!im) {
         fprintf(stderr, "gdtool: cannot read %s\n", path);
         exit(2);
@@ -93,7 +88,7 @@ int Rgba(gdImagePtr im, int colour) {
 }
 
 int Same(const char* first, const char* second) {
-    Image a = LoadPng(first), b = LoadPng(second);
+    Image a = Load(first, true), b = Load(second, true);
     if (gdImageSX(a.get()) != gdImageSX(b.get()) || gdImageSY(a.get()) != gdImageSY(b.get())) {
         printf("sizes differ: %dx%d %dx%d\n", gdImageSX(a.get()), gdImageSY(a.get()),
                gdImageSX(b.get()), gdImageSY(b.get()));
@@ -124,7 +119,7 @@ int Same(const char* first, const char* second) {
 
 int Usage() {
     fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |\n"
-          "              pixel FILE X Y | agree [--part X Y W H] FILE... |\n"
+          "              pixel FILE X Y | tpixel FILE X Y | agree [--part X Y W H] FILE... |\n"
           "       samepixels A B | write SCENE FORMAT FILE | convert IN FORMAT OUT |\n"
           "       anim NAME FILE | version\n",
           stderr);
@@ -201,6 +196,7 @@ int Agree(int argc, char** argv) {
     return differ ? 1 : 0;
 }
 
+
 }  // namespace
 
 Scene::Scene(const char* name, SceneFunction draw) { Scenes()[name] = draw; }
@@ -257,7 +253,16 @@ int main(int argc, char** argv) {
         Image im(found->second());
         File out(fopen(argv[3], "wb"));
         if (!im || !out) return 2;
-        gdImagePng(im.get(), out.get());
+        if (EndsWith(argv[3], ".gd")) gdImageGd(im.get(), out.get());
+        else gdImagePng(im.get(), out.get());
+        return 0;
+    }
+    if (command == "tpixel" && argc == 5) {
+        Image im = Load(argv[2], true);
+        int c = gdImageGetTrueColorPixel(im.get(), atoi(argv[3]), atoi(argv[4]));
+        printf("%s %d %d %d %d\n", gdImageTrueColor(im.get()) ? "truecolour" : "palette",
+               gdTrueColorGetAlpha(c), gdTrueColorGetRed(c), gdTrueColorGetGreen(c),
+               gdTrueColorGetBlue(c));
         return 0;
     }
     if (command == "write" && argc == 5) {
