@@ -33,7 +33,12 @@ const Keywords<int> Effects = {
 int Effect(Call& c, int n) {
     const RXSTRING& mode = c.arg(n);
     bool digit = mode.strptr && mode.strlength && unsigned(mode.strptr[0] - '0') <= 9;
-    return digit ? Flag(c, n) : c.keyword(n, Effects);
+    if (!digit) return c.keyword(n, Effects);
+    int flag = c.number(n);
+    if (c.ok() && flag != 0 && flag != 1)
+        c.fail(n, "is not 0, 1 or a keyword GDEFFECTREPLACE, GDEFFECTALPHABLEND, GDEFFECTNORMAL, "
+                  "GDEFFECTOVERLAY or GDEFFECTMULTIPLY");
+    return flag;
 }
 
 // The image of argument n, which must be of the kind named: a conversion
@@ -179,7 +184,7 @@ int ImageColorMatch(Call& c) {
                       std::to_string(gdImageSY(trueColour)) + " and " +
                       std::to_string(gdImageSX(palette)) + " x " +
                       std::to_string(gdImageSY(palette)));
-    if (c.ok() && gdImageColorsTotal(palette) < 1) c.fail(2, "has no colours in its palette");
+    if (c.ok() && gdImageColorsTotal(palette) < 1) c.fail(2, "has no colours");
     if (!c.ok()) return c.reject();
     gdImageColorMatch(trueColour, palette);
     return c.empty();
