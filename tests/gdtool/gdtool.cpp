@@ -1,7 +1,10 @@
 // gdtool COMMAND ...
 //   scene NAME FILE.png      draw a registered scene with gd and write it
 //                            (FILE.gd: as a GD file, which keeps a true-colour
-//                            image and its alpha exactly)
+//                            image and its alpha exactly; .gd2 compressed in
+//                            chunks of gd's default size; .jpg at gd's default
+//                            quality; .wbmp with the colour of pixel 0, 0 as
+//                            foreground)
 //   scenes                   list the registered scenes
 //   compare A B              print gdImageCompare's flags for two image files
 //   same A B                 compare two image files as they are, true colour
@@ -254,6 +257,10 @@ int main(int argc, char** argv) {
         File out(fopen(argv[3], "wb"));
         if (!im || !out) return 2;
         if (EndsWith(argv[3], ".gd")) gdImageGd(im.get(), out.get());
+        else if (EndsWith(argv[3], ".gd2")) gdImageGd2(im.get(), out.get(), 0, GD2_FMT_COMPRESSED);
+        else if (EndsWith(argv[3], ".jpg")) gdImageJpeg(im.get(), out.get(), -1);
+        else if (EndsWith(argv[3], ".wbmp"))
+            gdImageWBMP(im.get(), gdImageGetPixel(im.get(), 0, 0), out.get());
         else gdImagePng(im.get(), out.get());
         return 0;
     }
