@@ -62,7 +62,13 @@ public:
     int32_t coordinate(int n);            // signed, within +-MaxCoordinate
     uint32_t handle(int n);               // handle of a live image
     gdImagePtr image(int n, uint32_t* handle = nullptr);  // the live image itself
-    int colour(int n) { return ok() ? ParseColour(arg(n)) : 0; }
+    // A colour or colour keyword; drawn with its brush or tile (GDSTYLED to
+    // GDTILED), the image of argument 1 must be able to take them.
+    int colour(int n) {
+        int colour = ok() ? ParseColour(arg(n)) : 0;
+        if (colour <= gdStyled && colour >= gdTiled) packable(n, colour);
+        return colour;
+    }
     // A colour of the image itself, no keyword: on a palette image an index
     // below its number of colours, on a true-colour image a packed colour
     // (alpha x 2^24 + red x 2^16 + green x 2^8 + blue, up to 2147483647).
@@ -151,6 +157,7 @@ private:
     [[gnu::cold]] void report();
 
     std::string keywordList(const char* const* words, size_t n) const;
+    void packable(int n, int colour);
     bool stemCount(int n, const std::string& stem, int32_t* count);
     bool stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what);
 

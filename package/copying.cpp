@@ -1,5 +1,6 @@
 // Copying rectangles between images (plain, resized, merged), palettes,
 // and comparing images.
+#include "duplicate.h"
 #include "functions.h"
 
 #include <algorithm>
@@ -33,6 +34,16 @@ bool Clip(int& from, int& to, int& length, int fromSize, int toSize) {
 }
 
 bool Fits(int64_t value) { return value <= INT_MAX; }
+
+// Into a true-colour image gd packs each colour of a palette source into
+// an int by shifting its components: entries beyond gd's colours (a
+// program may allocate components up to 2^30) overflow it.
+bool Packable(Call& c, gdImagePtr dst, gdImagePtr src) {
+    if (!gdImageTrueColor(dst) || InGdColours(src)) return true;
+    c.refuse(2, "has palette entries beyond gd's colours (0 to 255, alpha to 127), which a "
+                "true-colour image cannot take");
+    return false;
+}
 
 // gd blends each colour channel (0 to 255) as source x percentage plus
 // destination x (100 - percentage), over 100, in int arithmetic and keeps
@@ -92,6 +103,7 @@ int CopyRectangle(Call& c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, 
         c.refuse(9, "is more than 100, which blends a true-colour image out of its colours");
         return c.reject();
     }
+    if (!Packable(c, dst, src)) return c.reject();
     if (Clip(srcX, dstX, w, gdImageSX(src), gdImageSX(dst)) &&
         Clip(srcY, dstY, h, gdImageSY(src), gdImageSY(dst))) {
         if (merge)
@@ -162,7 +174,8 @@ int ImageCopyResized(Call& c) {
     int dstW = c.number(7), dstH = c.number(8), srcW = c.number(9), srcH = c.number(10);
     if (!c.ok()) return c.reject();
     if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return c.empty();
-    if (!Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH)) return c.reject();
+    if (!Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) || !Packable(c, dst, src))
+        return c.reject();
     gdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
     return c.empty();
 }
@@ -180,6 +193,7 @@ int ImageCopyResampled(Call& c) {
     if (dstW == 0 || dstH == 0 || srcW == 0 || srcH == 0) return c.empty();
     if (!gdImageTrueColor(dst) && !Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH))
         return c.reject();
+    if (!Packable(c, dst, src)) return c.reject();
     gdImageCopyResampled(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
     return c.empty();
 }

@@ -2,6 +2,7 @@
 // entries with alpha, blending, the conversions between the two kinds of
 // image, colour matching and colour replacement.
 #include "functions.h"
+#include "duplicate.h"
 #include "images.h"
 
 #include <algorithm>
@@ -58,15 +59,11 @@ void TransparentWithinPalette(gdImagePtr im) {
     if (im->transparent < -1 || im->transparent >= gdMaxColors) im->transparent = -1;
 }
 
-// A colour that replacement looks for or writes: a packed colour of a
-// true-colour image, an entry of a palette image's palette (gd compares
-// the entry's components, and reads past the table from 256).
-int Replacement(Call& c, int n, gdImagePtr im) {
-    int colour = c.colourOf(n, im);
-    if (c.ok() && !gdImageTrueColor(im) && colour >= gdImageColorsTotal(im))
-        c.refuse(n, "is not below the palette's " + std::to_string(gdImageColorsTotal(im)) +
-                        " colours");
-    return colour;
+// A palette image whose entries gd cannot pack into a true-colour int
+// (components beyond 0 to 255: a program may allocate them up to 2^30).
+void WithinGdColours(Call& c, int n, gdImagePtr im) {
+    if (c.ok() && !InGdColours(im))
+        c.refuse(n, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
 }
 
 }  // namespace
@@ -151,6 +148,7 @@ int ImageTrueColorToPalette(Call& c) {
 int ImagePaletteToTrueColor(Call& c) {
     uint32_t handle = 0;
     gdImagePtr im = ImageOfKind(c, 1, false, &handle);
+    WithinGdColours(c, 1, im);
     if (!c.ok()) return c.reject();
     if (!gdImagePaletteToTrueColor(im)) {
         c.refuse(0, "gd could not convert the image to a true-colour image");
@@ -195,6 +193,7 @@ int ImageColorMatch(Call& c) {
 int ImageGetTrueColorPixel(Call& c) {
     gdImagePtr im = c.image(1);
     int x = c.coordinate(2), y = c.coordinate(3);
+    if (c.ok() && !gdImageTrueColor(im)) WithinGdColours(c, 1, im);
     if (!c.ok()) return c.reject();
     return c.value(gdImageGetTrueColorPixel(im, x, y));
 }
@@ -202,7 +201,7 @@ int ImageGetTrueColorPixel(Call& c) {
 // GdImageColorReplace(image, from, to) -> the number of pixels replaced
 int ImageColorReplace(Call& c) {
     gdImagePtr im = c.image(1);
-    int from = Replacement(c, 2, im), to = Replacement(c, 3, im);
+    int from = c.imageColour(2, im), to = c.imageColour(3, im);
     if (!c.ok()) return c.reject();
     return c.value(gdImageColorReplace(im, from, to));
 }
@@ -213,8 +212,9 @@ int ImageColorReplace(Call& c) {
 // held there, where it decides the same, so that every one converts.
 int ImageColorReplaceThreshold(Call& c) {
     gdImagePtr im = c.image(1);
-    int from = Replacement(c, 2, im), to = Replacement(c, 3, im);
+    int from = c.imageColour(2, im), to = c.imageColour(3, im);
     double threshold = c.real(4);
+    if (c.ok() && !gdImageTrueColor(im)) WithinGdColours(c, 1, im);  // gd squares differences in int
     if (!c.ok()) return c.reject();
     threshold = std::clamp(threshold, -1.0, 1000.0);
     return c.value(gdImageColorReplaceThreshold(im, from, to, float(threshold)));
