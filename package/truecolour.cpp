@@ -1,8 +1,8 @@
 // True colour and alpha: true-colour images, packed colours, palette
 // entries with alpha, blending, the conversions between the two kinds of
 // image, colour matching and colour replacement.
-#include "functions.h"
 #include "duplicate.h"
+#include "functions.h"
 #include "images.h"
 
 #include <algorithm>
