@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -34,6 +35,11 @@ bool Clip(int& from, int& to, int& length, int fromSize, int toSize) {
 }
 
 bool Fits(int64_t value) { return value <= INT_MAX; }
+
+// Whether two spans of the length at from and to share a pixel.
+bool Overlap(int from, int to, int length) {
+    return length > 0 && std::abs(int64_t(from) - to) < length;
+}
 
 // Into a true-colour image gd packs each colour of a palette source into
 // an int by shifting its components: entries beyond gd's colours (a
@@ -90,10 +96,13 @@ int CopyRectangle(Call& c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, 
         c.refuse(9, "is too large to blend");
         return c.reject();
     }
-    // Merged in grey into itself, an image's pixels are read after gd has
-    // written them: beyond 0 to 100 per cent each blend grows on the last.
-    if (merge == gdImageCopyMergeGray && dst == src && (percentage < 0 || percentage > 100)) {
-        c.refuse(9, "is not from 0 to 100, as it must be to merge an image into itself in grey");
+    // Merged in grey into an overlapping part of itself, an image's pixels
+    // are read after gd has written them: beyond 0 to 100 per cent each
+    // blend grows on the last.
+    if (merge == gdImageCopyMergeGray && dst == src && (percentage < 0 || percentage > 100) &&
+        Overlap(srcX, dstX, w) && Overlap(srcY, dstY, h)) {
+        c.refuse(9, "is not from 0 to 100, as it must be to merge an image in grey into an "
+                    "overlapping part of itself");
         return c.reject();
     }
     // Into a true-colour destination gd packs the blended components as
