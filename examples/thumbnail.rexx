@@ -21,17 +21,17 @@ if photo = '' then do
     photo = left(me, lastpos('/', me)) || 'images/photo.jpg'
 end
 
-/* The palette image that gd's 1.8 readers give (the file's form decides the
-   reader), and the photo in true colour. */
-if translate(right(photo, 4)) = '.PNG' then palette = GdImageCreateFromPng(photo)
-else palette = GdImageCreateFromJpeg(photo)
-if palette = '' then do
+/* The photo as it is, in true colour (GdImageCreateFromFile keeps what the
+   file holds), and as the readers of gd's 1.8 interface give it: a palette
+   image of at most 256 colours (the file's form decides the reader). */
+src = GdImageCreateFromFile(photo)
+if src = '' then do
     say 'cannot read' photo
     exit 1
 end
-srcW = GdImageGetWidth(palette); srcH = GdImageGetHeight(palette)
-src = GdImageCreateTrueColor(srcW, srcH)
-call GdImageCopyResampled src, palette, 0, 0, 0, 0, srcW, srcH, srcW, srcH
+if translate(right(photo, 4)) = '.PNG' then palette = GdImageCreateFromPng(photo)
+else palette = GdImageCreateFromJpeg(photo)
+srcW = GdImageGetWidth(src); srcH = GdImageGetHeight(src)
 
 /* The card: true colour, two columns of a thumbnail over its detail. */
 thumbW = 180; thumbH = max(1, srcH * thumbW % srcW)

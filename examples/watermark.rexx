@@ -18,14 +18,14 @@ here = left(me, lastpos('/', me))
 if photo = '' then photo = here || 'images/photo.jpg'
 font = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'
 
-/* The photo, in true colour. */
-if translate(right(photo, 4)) = '.PNG' then palette = GdImageCreateFromPng(photo)
-else palette = GdImageCreateFromJpeg(photo)
-if palette = '' then do
+/* The photo, in true colour: GdImageCreateFromFile keeps what the file
+   holds, whatever its format. */
+src = GdImageCreateFromFile(photo)
+if src = '' then do
     say 'cannot read' photo
     exit 1
 end
-srcW = GdImageGetWidth(palette); srcH = GdImageGetHeight(palette)
+srcW = GdImageGetWidth(src); srcH = GdImageGetHeight(src)
 
 /* The picture: 360 wide, on a ground that starts fully transparent. */
 w = 360; h = max(1, srcH * w % srcW)
@@ -47,7 +47,7 @@ end
    made transparent in a copy first (blending off), then the copy is laid
    on the shadow. */
 pic = GdImageCreateTrueColor(w, h)
-call GdImageCopyResampled pic, palette, 0, 0, 0, 0, w, h, srcW, srcH
+call GdImageCopyResampled pic, src, 0, 0, 0, 0, w, h, srcW, srcH
 call GdImageAlphaBlending pic, 0
 clear = GdTrueColorAlpha(0, 0, 0, 127)
 do y = 0 to radius - 1
@@ -85,7 +85,7 @@ call GdImageSaveAlpha canvas, 1                  /* keep the alpha channel in th
 call GdImagePng canvas, out
 call GdImageDestroy pic
 call GdImageDestroy canvas
-call GdImageDestroy palette
+call GdImageDestroy src
 say 'wrote' out
 exit 0
 
