@@ -751,7 +751,7 @@ class Program:
                                   self.destroyed_use, self.round_trip, self.mutual,
                                   self.style_draw, self.copies_of_drawn,
                                   self.animation,
-                                  self.converted_in_use]))
+                                  self.converted_in_use, self.true_colour_work]))
         return out
 
     def small_image(self, colours=2):
@@ -908,6 +908,41 @@ class Program:
                                      f"GdImageCrop(h.{t}, 0, 0, 1, 1)"], 3):
             self.step(call, slot=self.new_slot(), label=call.split("(")[0])
         self.draw_with(t, self.pick(["GDBRUSHED", "GDTILED", "1"]))
+
+    def true_colour_work(self):
+        """A thumbnail's and a palette's work on true colour: packed colours
+        and alpha lookups, a resampled copy between two base images, a
+        palette made of a true-colour copy and matched to it, replacements."""
+        t, u = self.target(), self.target()
+        r, g, b = (self.rng.randint(0, 255) for _ in range(3))
+        a = self.rng.randint(0, 127)
+        self.step(f"GdTrueColorAlpha({r}, {g}, {b}, {a})")
+        self.step(f"GdTrueColor({r}, {g}, {b})")
+        for lookup in self.rng.sample(["GdImageColorAllocateAlpha", "GdImageColorResolveAlpha",
+                                       "GdImageColorClosestAlpha", "GdImageColorExactAlpha"], 2):
+            self.step(f"{lookup}(h.{t}, {r}, {g}, {b}, {a})")
+        self.step(f"GdImageColorClosestHWB(h.{t}, {r}, {g}, {b})")
+        self.step(f"GdImageAlpha(h.{t}, GdImageGetTrueColorPixel(h.{t}, 0, 0))")
+        self.step(f"GdImageTrueColor(h.{t})")
+        w, h = self.rng.randint(1, 60), self.rng.randint(1, 60)
+        self.step(f"GdImageCopyResampled(h.{t}, h.{u}, {self.rng.randint(-5, 10)}, "
+                  f"{self.rng.randint(-5, 10)}, 0, 0, {w}, {h}, GdImageGetWidth(h.{u}), "
+                  f"GdImageGetHeight(h.{u}))")
+        copy = self.new_slot()
+        self.step(f"GdImageCreateTrueColor(GdImageGetWidth(h.{t}), GdImageGetHeight(h.{t}))",
+                  slot=copy)
+        self.step(f"GdImageCopy(h.{copy}, h.{t}, 0, 0, 0, 0, GdImageGetWidth(h.{t}), "
+                  f"GdImageGetHeight(h.{t}))")
+        palette = self.new_slot()
+        self.step(f"GdImageCreatePaletteFromTrueColor(h.{copy}, {self.rng.randint(0, 1)}, "
+                  f"{self.pick([1, 4, 16, 256])})", slot=palette)
+        self.step(f"GdImageColorMatch(h.{copy}, h.{palette})")
+        self.step(f"GdImageColorReplace(h.{copy}, GdImageGetPixel(h.{copy}, 0, 0), "
+                  f"{self.packed()})")
+        self.step(f"GdImageColorReplaceThreshold(h.{palette}, 0, "
+                  f"GdImageColorsTotal(h.{palette}) - 1, {self.pick(['0', '5', '50', '110'])})")
+        self.step(f"GdImageDestroy(h.{palette})")
+        self.step(f"GdImageDestroy(h.{copy})")
 
     def converted_in_use(self):
         """An image with a brush and a tile (of either kind) converted in place
