@@ -1,6 +1,9 @@
-/* thumbnail.rexx: reads a photo (a JPEG or PNG file) and makes a small
-   contact sheet of it with GdImageCopyResized: the whole picture scaled
-   down, and a detail of it scaled up.
+/* thumbnail.rexx: reads a photo (a JPEG or PNG file) and makes thumbnails
+   of it two ways, side by side on a card: with GdImageCopyResized from a
+   palette image, each thumbnail pixel one photo pixel of at most 256
+   colours, and with GdImageCopyResampled into a true-colour image, each
+   pixel the average of the photo pixels it covers. Under each, a detail
+   of the thumbnail three times the size shows the difference.
    Usage: korvid thumbnail.rexx output.png [photo]
    The photo defaults to images/photo.jpg beside this program. */
 if RxFuncQuery('GdLoadFuncs') then do  /* plain regina: load the library */
@@ -18,54 +21,74 @@ if photo = '' then do
     photo = left(me, lastpos('/', me)) || 'images/photo.jpg'
 end
 
-/* The file's form decides the reader; a file that cannot be read gives ''. */
-if translate(right(photo, 4)) = '.PNG' then src = GdImageCreateFromPng(photo)
-else src = GdImageCreateFromJpeg(photo)
+/* The photo as it is, in true colour (GdImageCreateFromFile keeps what the
+   file holds), and as the readers of gd's 1.8 interface give it: a palette
+   image of at most 256 colours (the file's form decides the reader). */
+src = GdImageCreateFromFile(photo)
 if src = '' then do
     say 'cannot read' photo
     exit 1
 end
+if translate(right(photo, 4)) = '.PNG' then palette = GdImageCreateFromPng(photo)
+else palette = GdImageCreateFromJpeg(photo)
 srcW = GdImageGetWidth(src); srcH = GdImageGetHeight(src)
 
-/* The sheet: two prints side by side on a grey card. */
-thumbW = 180; thumbH = srcH * thumbW % srcW
-gap = 18
-sheet = GdImageCreate(3 * gap + 2 * thumbW, 2 * gap + thumbH + 34)
-card   = GdImageColorAllocate(sheet, 232, 230, 226)
-shadow = GdImageColorAllocate(sheet, 190, 186, 180)
-frame  = GdImageColorAllocate(sheet, 255, 255, 255)
-ink    = GdImageColorAllocate(sheet, 60, 60, 64)
+/* The card: true colour, two columns of a thumbnail over its detail. */
+thumbW = 180; thumbH = max(1, srcH * thumbW % srcW)
+detailW = thumbW % 3; detailH = thumbH % 3     /* the part of a thumbnail zoomed */
+gap = 18; textH = 20
+sheetW = 3 * gap + 2 * thumbW
+sheetH = 2 * gap + 2 * (thumbH + textH) + 6
+sheet = GdImageCreateTrueColor(sheetW, sheetH)
+card   = GdTrueColor(232, 230, 226)
+shadow = GdTrueColorAlpha(0, 0, 0, 90)         /* translucent: blends with the card */
+frame  = GdTrueColor(255, 255, 255)
+ink    = GdTrueColor(60, 60, 64)
+call GdImageFilledRectangle sheet, 0, 0, sheetW - 1, sheetH - 1, card
 
-/* Left: the whole photo, scaled down. */
-x = gap; y = gap
-call Print x, y
-call GdImageCopyResized sheet, src, x, y, 0, 0, thumbW, thumbH, srcW, srcH
-call Caption x, 'whole,' srcW 'x' srcH
+/* The detail: around the sun's path on the water, or the middle. */
+detailX = min(thumbW - detailW, max(0, thumbW * 277 % 480))
+detailY = min(thumbH - detailH, max(0, thumbH * 212 % 320))
 
-/* Right: a detail around the sun, scaled up twice. */
-detailW = thumbW % 2; detailH = thumbH % 2
-x = 2 * gap + thumbW
-call Print x, y
-call GdImageCopyResized sheet, src, x, y, 277, 118, thumbW, thumbH, detailW, detailH
-call Caption x, 'detail, twice the size'
+left = gap; right = 2 * gap + thumbW; top = gap; lower = gap + thumbH + textH + 6
+/* Left: resized from the palette image. */
+call Print left, top, thumbW, thumbH
+call GdImageCopyResized sheet, palette, left, top, 0, 0, thumbW, thumbH, srcW, srcH
+call Zoom left, top, lower
+call Caption left, top + thumbH + 7, thumbW, 'resized, palette'
+/* Right: resampled in true colour. */
+call Print right, top, thumbW, thumbH
+call GdImageCopyResampled sheet, src, right, top, 0, 0, thumbW, thumbH, srcW, srcH
+call Zoom right, top, lower
+call Caption right, top + thumbH + 7, thumbW, 'resampled, true colour'
+call Caption left, lower + thumbH + 7, sheetW - 2 * gap, 'details, three times the size'
 
 call GdImagePng sheet, out
 call GdImageDestroy sheet
 call GdImageDestroy src
+call GdImageDestroy palette
 say 'wrote' out
 exit 0
 
-/* A white border with a shadow, around the place of a thumbnail. */
+/* A white border with a soft shadow, around the place of a picture. */
 Print:
-    parse arg px, py
-    call GdImageFilledRectangle sheet, px - 1, py + 2, px + thumbW + 4, py + thumbH + 5, shadow
-    call GdImageFilledRectangle sheet, px - 4, py - 4, px + thumbW + 3, py + thumbH + 3, frame
+    parse arg px, py, pw, ph
+    call GdImageFilledRectangle sheet, px - 1, py + 1, px + pw + 4, py + ph + 4, shadow
+    call GdImageFilledRectangle sheet, px - 3, py - 3, px + pw + 2, py + ph + 2, frame
     return
 
-/* A line of text centred under a thumbnail. */
+/* The detail of the thumbnail at (tx, ty), enlarged three times below it:
+   each of its pixels a block of 3 x 3, so what the thumbnail holds shows. */
+Zoom:
+    parse arg tx, ty, zy
+    call Print tx, zy, 3 * detailW, 3 * detailH
+    call GdImageCopyResized sheet, sheet, tx, zy, tx + detailX, ty + detailY,,
+        3 * detailW, 3 * detailH, detailW, detailH
+    return
+
+/* A line of text centred under a picture of the width given. */
 Caption:
-    parse arg px, text
+    parse arg px, py, pw, text
     cw = GdFontGetWidth('GDFONTSMALL')
-    call GdImageString sheet, 'GDFONTSMALL', px + (thumbW - length(text) * cw) % 2, ,
-        gap + thumbH + 12, text, ink
+    call GdImageString sheet, 'GDFONTSMALL', px + (pw - length(text) * cw) % 2, py, text, ink
     return

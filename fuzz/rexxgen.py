@@ -154,6 +154,10 @@ DEGREE_VALUES = ["0", "90", "180", "270", "-90", "-180", "360", "30", "45.5", "-
 COEFFICIENT_VALUES = ["1", "0", "-1", "2", "5", "9", "16", "0.5", "-8", "-8.0000001", "1e30",
                       "-1e30", "1e31", "1e-30", "1e-50", "1e308", "1e400", "abc", "", "3.5e2"]
 
+EFFECT_WORDS = ["GDEFFECTREPLACE", "GDEFFECTALPHABLEND", "GDEFFECTNORMAL", "GDEFFECTOVERLAY",
+                "GDEFFECTMULTIPLY", "gdeffecto", "GDEFFECTM", "GDEFFECT", "GDE", "", "G",
+                "GDEFFECTX", "GDEFFECTREPLACEX", "0", "1", "2"]
+
 REAL_VALUES = ["12", "0", "1", "-5", "8.5", "1e308", "-1e308", "inf", "-inf", "nan",
                "1e-320", "0x10", "abc", "12pt", "", " 20", "3.14159", "-3.14159", "1000",
                "1e9", "2147483648", "+7", "6.28318530718"]
@@ -271,9 +275,17 @@ class Program:
         if r < 0.55:
             return lit(str(self.pick([0, 1, 2, 3, 4, 5, 255, 256, 300,
                                       self.rng.randint(0, 20)])))
-        if r < 0.85:
+        if r < 0.75:
             return lit(self.pick(COLOUR_WORDS))
+        if r < 0.87:
+            return lit(str(self.packed()))
         return self.hostile_number()
+
+    def packed(self):
+        """A packed true-colour value: alpha, red, green and blue."""
+        a = self.pick([0, 0, 64, 127, self.rng.randint(0, 127)])
+        return (a << 24) | (self.rng.randint(0, 255) << 16) | (self.rng.randint(0, 255) << 8) | \
+            self.rng.randint(0, 255)
 
     def any_value(self):
         r = self.rng.random()
@@ -306,6 +318,8 @@ class Program:
         if kind == "colour":
             return self.colour()
         if kind == "index":
+            if self.chance(0.15):
+                return lit(str(self.packed()))
             return self.number(lambda: self.pick([0, 1, 2, 3, 5, 254, 255, 256, 1000,
                                                    self.rng.randint(0, 10)]))
         if kind == "component":
@@ -435,6 +449,16 @@ class Program:
             if self.chance(0.1):
                 return self.hostile_number()
             return lit(self.pick(ARC_STYLES))
+        if kind == "alpha":
+            return self.number(lambda: self.pick([0, 1, 63, 64, 126, 127, 128, 255,
+                                                   self.rng.randint(0, 127)]))
+        if kind == "palettesize":
+            return self.number(lambda: self.pick([1, 2, 16, 255, 256, 257, 0,
+                                                   self.rng.randint(1, 256)]))
+        if kind == "effect":
+            if self.chance(0.7):
+                return lit(self.pick(EFFECT_WORDS))
+            return self.number(lambda: self.pick([0, 1, 2, 3, 4, 5]))
         if kind in ("xstem", "ystem", "colourstem", "stem16", "matrixstem", "ftexstem"):
             raise AssertionError("stems are set up by stem_call")
         return self.any_value()
@@ -666,20 +690,33 @@ class Program:
     # -- program parts --------------------------------------------------------
 
     def base_images(self):
-        for _ in range(3):
+        """h.1 to h.3: palette images, true-colour images and palette images
+        made true colour; h.2 is always of true colour."""
+        either = ["palette", "palette", "truecolour", "converted"]
+        kinds = [self.pick(either), self.pick(["truecolour", "converted"]), self.pick(either)]
+        for kind in kinds:
             w, h = self.rng.randint(1, 40), self.rng.randint(1, 40)
             slot = self.new_slot()
-            self.step(f"GdImageCreate({w}, {h})", slot=slot)
+            create = "GdImageCreateTrueColor" if kind == "truecolour" else "GdImageCreate"
+            self.step(f"{create}({w}, {h})", slot=slot)
             for _ in range(self.rng.randint(2, 6)):
                 rgb = [self.rng.randint(0, 255) for _ in range(3)]
                 self.step(f"GdImageColorAllocate(h.{slot}, {rgb[0]}, {rgb[1]}, {rgb[2]})")
-            self.step(f"GdImageLine(h.{slot}, 0, 0, {w}, {h}, 1)")
-            self.step(f"GdImageFilledRectangle(h.{slot}, 1, 1, {w // 2}, {h // 2}, 2)")
-            self.step(f"GdImageString(h.{slot}, 'GDFONTTINY', 1, 1, 'Ab', 1)")
+            ink, fill = (1, 2) if kind != "truecolour" else (self.packed(), self.packed())
+            self.step(f"GdImageLine(h.{slot}, 0, 0, {w}, {h}, {ink})")
+            self.step(f"GdImageFilledRectangle(h.{slot}, 1, 1, {w // 2}, {h // 2}, {fill})")
+            self.step(f"GdImageString(h.{slot}, 'GDFONTTINY', 1, 1, 'Ab', {ink})")
             if self.chance(0.5):
-                self.step(f"GdImageColorTransparent(h.{slot}, {self.rng.randint(0, 3)})")
+                transparent = self.rng.randint(0, 3) if kind != "truecolour" else fill
+                self.step(f"GdImageColorTransparent(h.{slot}, {transparent})")
             if self.chance(0.3):
                 self.step(f"GdImageInterlace(h.{slot}, 1)")
+            if kind == "converted":
+                self.step(f"GdImagePaletteToTrueColor(h.{slot})")
+            if kind != "palette" and self.chance(0.4):
+                self.step(f"GdImageAlphaBlending(h.{slot}, {self.pick(EFFECT_WORDS[:5])!r})")
+            if kind != "palette" and self.chance(0.4):
+                self.step(f"GdImageSaveAlpha(h.{slot}, 1)")
 
     def good_files(self):
         writes = [("png", "GdImagePng(h.1, 'g.png')"),
@@ -756,7 +793,8 @@ class Program:
             out.append(self.pick([self.brush_destroyed, self.tile_destroyed, self.self_use,
                                   self.destroyed_use, self.round_trip, self.mutual,
                                   self.style_draw, self.copies_of_drawn,
-                                  self.animation, self.antialiased]))
+                                  self.animation, self.antialiased,
+                                  self.converted_in_use, self.true_colour_work]))
         return out
 
     def antialiased(self):
@@ -772,13 +810,18 @@ class Program:
             self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
 
     def small_image(self, colours=2):
+        """A small palette image, or now and then a true-colour one (a brush
+        or tile of the other kind than the image that uses it)."""
         slot = self.new_slot()
         w, h = self.rng.randint(1, 6), self.rng.randint(1, 6)
-        steps = [(f"GdImageCreate({w}, {h})", slot)]
+        true_colour = self.chance(0.3)
+        create = "GdImageCreateTrueColor" if true_colour else "GdImageCreate"
+        steps = [(f"{create}({w}, {h})", slot)]
         for i in range(colours):
             steps.append((f"GdImageColorAllocate(h.{slot}, {40 * i}, {255 - 30 * i}, {i * 7})",
                           None))
-        steps.append((f"GdImageSetPixel(h.{slot}, 0, 0, 1)", None))
+        steps.append((f"GdImageSetPixel(h.{slot}, 0, 0, {self.packed() if true_colour else 1})",
+                      None))
         return slot, steps
 
     def emit(self, steps):
@@ -861,7 +904,8 @@ class Program:
                  "degrees": "30", "centre": "5.5", "offset": "2", "level": "20",
                  "percentage": "10", "dpi": "300", "seed": "7", "real": "1.5",
                  "flag": "1", "pnglevel": "6", "colourmap": "1", "gifoffset": "0", "delay": "10",
-                 "disposal": "1", "loops": "0", "filetype": "'a.png'"}
+                 "disposal": "1", "loops": "0", "filetype": "'a.png'",
+                 "alpha": "64", "palettesize": "16", "effect": "'GDEFFECTNORMAL'"}
         if kind in plain:
             return plain[kind]
         if kind == "write-any":
@@ -919,6 +963,60 @@ class Program:
                                      f"GdImageCrop(h.{t}, 0, 0, 1, 1)"], 3):
             self.step(call, slot=self.new_slot(), label=call.split("(")[0])
         self.draw_with(t, self.pick(["GDBRUSHED", "GDTILED", "1"]))
+
+    def true_colour_work(self):
+        """A thumbnail's and a palette's work on true colour: packed colours
+        and alpha lookups, a resampled copy between two base images, a
+        palette made of a true-colour copy and matched to it, replacements."""
+        t, u = self.target(), self.target()
+        r, g, b = (self.rng.randint(0, 255) for _ in range(3))
+        a = self.rng.randint(0, 127)
+        self.step(f"GdTrueColorAlpha({r}, {g}, {b}, {a})")
+        self.step(f"GdTrueColor({r}, {g}, {b})")
+        for lookup in self.rng.sample(["GdImageColorAllocateAlpha", "GdImageColorResolveAlpha",
+                                       "GdImageColorClosestAlpha", "GdImageColorExactAlpha"], 2):
+            self.step(f"{lookup}(h.{t}, {r}, {g}, {b}, {a})")
+        self.step(f"GdImageColorClosestHWB(h.{t}, {r}, {g}, {b})")
+        self.step(f"GdImageAlpha(h.{t}, GdImageGetTrueColorPixel(h.{t}, 0, 0))")
+        self.step(f"GdImageTrueColor(h.{t})")
+        w, h = self.rng.randint(1, 60), self.rng.randint(1, 60)
+        self.step(f"GdImageCopyResampled(h.{t}, h.{u}, {self.rng.randint(-5, 10)}, "
+                  f"{self.rng.randint(-5, 10)}, 0, 0, {w}, {h}, GdImageGetWidth(h.{u}), "
+                  f"GdImageGetHeight(h.{u}))")
+        copy = self.new_slot()
+        self.step(f"GdImageCreateTrueColor(GdImageGetWidth(h.{t}), GdImageGetHeight(h.{t}))",
+                  slot=copy)
+        self.step(f"GdImageCopy(h.{copy}, h.{t}, 0, 0, 0, 0, GdImageGetWidth(h.{t}), "
+                  f"GdImageGetHeight(h.{t}))")
+        palette = self.new_slot()
+        self.step(f"GdImageCreatePaletteFromTrueColor(h.{copy}, {self.rng.randint(0, 1)}, "
+                  f"{self.pick([1, 4, 16, 256])})", slot=palette)
+        self.step(f"GdImageColorMatch(h.{copy}, h.{palette})")
+        self.step(f"GdImageColorReplace(h.{copy}, GdImageGetPixel(h.{copy}, 0, 0), "
+                  f"{self.packed()})")
+        self.step(f"GdImageColorReplaceThreshold(h.{palette}, 0, "
+                  f"GdImageColorsTotal(h.{palette}) - 1, {self.pick(['0', '5', '50', '110'])})")
+        self.step(f"GdImageDestroy(h.{palette})")
+        self.step(f"GdImageDestroy(h.{copy})")
+
+    def converted_in_use(self):
+        """An image with a brush and a tile (of either kind) converted in place
+        to the other kind, or its brush converted, then drawn with."""
+        brush, steps_b = self.small_image()
+        tile, steps_t = self.small_image(3)
+        self.emit(steps_b + steps_t)
+        t = self.target()
+        self.step(f"GdImageSetBrush(h.{t}, h.{brush})")
+        self.step(f"GdImageSetTile(h.{t}, h.{tile})")
+        for _ in range(self.rng.randint(1, 3)):
+            victim = self.pick([t, brush, tile])
+            self.step(self.pick([f"GdImagePaletteToTrueColor(h.{victim})",
+                                 f"GdImageTrueColorToPalette(h.{victim}, {self.rng.randint(0, 1)}, "
+                                 f"{self.pick([1, 2, 16, 256])})"]))
+            for _ in range(self.rng.randint(1, 2)):
+                self.draw_with(t, self.pick(["GDBRUSHED", "GDTILED", "GDBSTYLEDBRUSH"]))
+        self.step(f"GdImageDestroy(h.{self.pick([brush, tile])})")
+        self.draw_with(t, self.pick(["GDBRUSHED", "GDTILED"]))
 
     def style_draw(self):
         t = self.target()

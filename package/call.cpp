@@ -1,5 +1,6 @@
 #include "call.h"
 
+#include "duplicate.h"
 #include "images.h"
 #include "keywords.h"
 #include "table.h"
@@ -156,6 +157,13 @@ int Call::paletteIndex(int n) {
     return index;
 }
 
+int32_t Call::colourOf(int n, gdImagePtr im) {
+    if (!ok() || !gdImageTrueColor(im)) return paletteIndex(n);
+    int32_t colour = number(n);
+    if (ok() && colour < 0) refuse(n, "is outside the packed colours' 0 to 2147483647");
+    return colour;
+}
+
 int32_t Call::signedNumber(int n) {
     int32_t value = 0;
     if (ok() && ParseSigned(&arg(n), &value) != 0) fail(n, "is not a number");
@@ -278,6 +286,25 @@ int Call::imageColour(int n, gdImagePtr im) {
         fail(n, "is not one of the " + std::to_string(gdImageColorsTotal(im)) +
                     " colours of the image's palette");
     return colour;
+}
+
+// A true-colour image packs the colour of each pixel of a palette brush or
+// tile into an int by shifting its components: entries beyond gd's colours
+// (a program may allocate components up to 2^30) overflow it. A style may
+// hold both.
+void Call::packable(int n, int colour) {
+    int32_t handle = 0;
+    if (!ok() || ParseUnsigned(&arg(1), &handle) != 0) return;
+    gdImagePtr im = images::Find(uint32_t(handle));
+    if (!im || !gdImageTrueColor(im)) return;
+    gdImagePtr brush = colour == gdTiled ? nullptr : im->brush;
+    gdImagePtr tile = colour == gdBrushed || colour == gdStyledBrushed ? nullptr : im->tile;
+    for (gdImagePtr used : {brush, tile})
+        if (used && !InGdColours(used)) {
+            refuse(n, "draws with a brush or tile whose palette has entries beyond gd's colours "
+                      "(0 to 255, alpha to 127) on a true-colour image");
+            return;
+        }
 }
 
 int Call::created(gdImagePtr image) { return RxReturnPointer(result_, images::Add(image)); }

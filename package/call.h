@@ -58,12 +58,21 @@ public:
     int32_t number(int n);                // unsigned decimal, wrapping modulo 2^32
     int32_t number(int n, int32_t most);  // unsigned decimal from 0 to most
     int paletteIndex(int n);              // unsigned decimal from 0 to 255
+    // A colour of the image: a palette index (0 to 255) of a palette image,
+    // a packed colour (0 to 2147483647) of a true-colour image.
+    int32_t colourOf(int n, gdImagePtr im);
     int32_t signedNumber(int n);          // optional sign, then decimal
     int32_t signedNumber(int n, int32_t least, int32_t most);
     int32_t coordinate(int n);            // signed, within +-MaxCoordinate
     uint32_t handle(int n);               // handle of a live image
     gdImagePtr image(int n, uint32_t* handle = nullptr);  // the live image itself
-    int colour(int n) { return ok() ? ParseColour(arg(n)) : 0; }
+    // A colour or colour keyword; drawn with its brush or tile (GDSTYLED to
+    // GDTILED), the image of argument 1 must be able to take them.
+    int colour(int n) {
+        int colour = ok() ? ParseColour(arg(n)) : 0;
+        if (colour <= gdStyled && colour >= gdTiled) packable(n, colour);
+        return colour;
+    }
     // A colour of the image itself, no keyword: on a palette image an index
     // below its number of colours, on a true-colour image a packed colour
     // (alpha x 2^24 + red x 2^16 + green x 2^8 + blue, up to 2147483647).
@@ -156,6 +165,7 @@ private:
     [[gnu::cold]] void report();
 
     std::string keywordList(const char* const* words, size_t n) const;
+    void packable(int n, int colour);
     bool stemCount(int n, const std::string& stem, int32_t* count);
     bool stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what);
 

@@ -14,30 +14,47 @@ namespace {
 constexpr int32_t MaxComponent = (1 << 30) - 1;
 
 // A colour component; a larger one rejects the call as a minus sign does.
-int Component(Call& c, int n) { return c.number(n, MaxComponent); }
+// A true-colour image packs each component into 8 bits of an int (gd
+// shifts it into place): there a component above 255 would spill into the
+// next one and, from 2^15, beyond the int.
+int Component(Call& c, int n, gdImagePtr im) {
+    int component = c.number(n, MaxComponent);
+    if (c.ok() && component > gdRedMax && gdImageTrueColor(im))
+        c.refuse(n, "is more than 255, the largest component of a true-colour image");
+    return component;
+}
+
+// The component of a packed colour that a palette table holds.
+int Packed(int colour, int (gdImage::*component)[gdMaxColors]) {
+    if (component == &gdImage::red) return gdTrueColorGetRed(colour);
+    if (component == &gdImage::green) return gdTrueColorGetGreen(colour);
+    if (component == &gdImage::blue) return gdTrueColorGetBlue(colour);
+    return gdTrueColorGetAlpha(colour);
+}
 
 }  // namespace
 
-// image, red, green, blue -> palette index or -1
+// image, red, green, blue -> palette index or -1; a packed colour on a
+// true-colour image
 int ColourLookup(Call& c, int (*lookup)(gdImagePtr, int, int, int)) {
     gdImagePtr im = c.image(1);
-    int red = Component(c, 2), green = Component(c, 3), blue = Component(c, 4);
+    int red = Component(c, 2, im), green = Component(c, 3, im), blue = Component(c, 4, im);
     if (!c.ok()) return c.reject();
     return c.value(lookup(im, red, green, blue));
 }
 
-// image, palette index -> one component of the entry
+// image, palette index or packed colour -> one component of it
 int PaletteEntry(Call& c, int (gdImage::*component)[gdMaxColors]) {
     gdImagePtr im = c.image(1);
-    int index = c.paletteIndex(2);
+    int colour = c.colourOf(2, im);
     if (!c.ok()) return c.reject();
-    return c.value((im->*component)[index]);
+    return c.value(gdImageTrueColor(im) ? Packed(colour, component) : (im->*component)[colour]);
 }
 
-// GdImageColorDeallocate(image, index) -> ""
+// GdImageColorDeallocate(image, index) -> "" (nothing on a true-colour image)
 int ImageColorDeallocate(Call& c) {
     gdImagePtr im = c.image(1);
-    int index = c.paletteIndex(2);
+    int index = c.colourOf(2, im);
     if (!c.ok()) return c.reject();
     gdImageColorDeallocate(im, index);
     return c.empty();

@@ -1,10 +1,12 @@
 // Copying rectangles between images (plain, resized, merged), palettes,
 // and comparing images.
+#include "duplicate.h"
 #include "functions.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -34,14 +36,50 @@ bool Clip(int& from, int& to, int& length, int fromSize, int toSize) {
 
 bool Fits(int64_t value) { return value <= INT_MAX; }
 
+// Whether two spans of the length at from and to share a pixel.
+bool Overlap(int from, int to, int length) {
+    return length > 0 && std::abs(int64_t(from) - to) < length;
+}
+
+// Into a true-colour image gd packs each colour of a palette source into
+// an int by shifting its components: entries beyond gd's colours (a
+// program may allocate components up to 2^30) overflow it.
+bool Packable(Call& c, gdImagePtr dst, gdImagePtr src) {
+    if (!gdImageTrueColor(dst) || InGdColours(src)) return true;
+    c.refuse(2, "has palette entries beyond gd's colours (0 to 255, alpha to 127), which a "
+                "true-colour image cannot take");
+    return false;
+}
+
 // gd blends each colour channel (0 to 255) as source x percentage plus
 // destination x (100 - percentage), over 100, in int arithmetic and keeps
 // the result as a palette channel. Beyond a few million percent (or past
 // 2^31, which arrives as a negative int) those ints overflow; values above
 // 100 that stay within them reach gd unchanged.
-bool Blends(int percentage) {
+//
+// A palette channel need not lie within 0 to 255, though: an allocated
+// component may be up to 2^30 - 1, and a merge beyond 100 per cent keeps
+// what it computes, also below 0. gd converts the blend to an int and
+// subtracts palette channels from it in int as it resolves the colour,
+// so the blend must stay within +-(2^30 - 1) for the largest channel of
+// either palette (an earlier merge by millions of per cent made channels
+// that the next one multiplies past the int).
+constexpr int64_t MaxChannel = (1 << 30) - 1;
+
+int64_t LargestChannel(gdImagePtr im) {
+    int64_t largest = gdRedMax;
+    if (gdImageTrueColor(im)) return largest;  // packed: 8 bits each
+    for (int i = 0; i < gdMaxColors; ++i)  // every entry: a pixel may hold any index
+        for (int64_t channel : {im->red[i], im->green[i], im->blue[i]})
+            largest = std::max(largest, channel < 0 ? -channel : channel);
+    return largest;
+}
+
+bool Blends(int percentage, gdImagePtr dst, gdImagePtr src) {
     int64_t p = percentage;
-    return Fits(255 * ((p < 0 ? -p : p) + (p > 100 ? p - 100 : 100 - p)));
+    int64_t spread = (p < 0 ? -p : p) + (p > 100 ? p - 100 : 100 - p);
+    return Fits(255 * spread) &&
+           std::max(LargestChannel(dst), LargestChannel(src)) * spread / 100 <= MaxChannel;
 }
 
 }  // namespace
@@ -54,10 +92,27 @@ int CopyRectangle(Call& c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, 
     int w = c.number(7), h = c.number(8);
     int percentage = merge ? c.number(9) : 0;
     if (!c.ok()) return c.reject();
-    if (merge && !Blends(percentage)) {
+    if (merge && !Blends(percentage, dst, src)) {
         c.refuse(9, "is too large to blend");
         return c.reject();
     }
+    // Merged in grey into an overlapping part of itself, an image's pixels
+    // are read after gd has written them: beyond 0 to 100 per cent each
+    // blend grows on the last.
+    if (merge == gdImageCopyMergeGray && dst == src && (percentage < 0 || percentage > 100) &&
+        Overlap(srcX, dstX, w) && Overlap(srcY, dstY, h)) {
+        c.refuse(9, "is not from 0 to 100, as it must be to merge an image in grey into an "
+                    "overlapping part of itself");
+        return c.reject();
+    }
+    // Into a true-colour destination gd packs the blended components as
+    // they come; beyond 100 per cent they leave 0 to 255 and spill into
+    // the neighbouring components (and their sum out of the int).
+    if (merge && gdImageTrueColor(dst) && percentage > 100) {
+        c.refuse(9, "is more than 100, which blends a true-colour image out of its colours");
+        return c.reject();
+    }
+    if (!Packable(c, dst, src)) return c.reject();
     if (Clip(srcX, dstX, w, gdImageSX(src), gdImageSX(dst)) &&
         Clip(srcY, dstY, h, gdImageSY(src), gdImageSY(dst))) {
         if (merge)
@@ -77,32 +132,78 @@ int ComparisonFlag(Call& c, int bit) {
 
 int ImageCopy(Call& c) { return CopyRectangle(c, nullptr); }
 
+namespace {
+
+// gd's resized copy scales with int products of the sizes and, for each
+// of the dstH rows, walks the srcW source pixels and sets the dstW
+// destination pixels; sizes for which those overflow are refused (a 1 x 1
+// source stretched over 2147483647 x 2147483647 would otherwise run for
+// ever).
+bool Resizable(Call& c, int dstX, int dstY, int srcX, int srcY, int dstW, int dstH, int srcW,
+               int srcH) {
+    int64_t dw = dstW, dh = dstH, sw = srcW, sh = srcH;
+    if (Fits(dw * sw) && Fits(dh * sh) && Fits(dh * (sw + dw)) && Fits(dstX + dw) &&
+        Fits(dstY + dh) && Fits(srcX + sw) && Fits(srcY + sh))
+        return true;
+    c.refuse(0, std::to_string(dstW) + " x " + std::to_string(dstH) + " at " +
+                    std::to_string(dstX) + ", " + std::to_string(dstY) + " from " +
+                    std::to_string(srcW) + " x " + std::to_string(srcH) + " at " +
+                    std::to_string(srcX) + ", " + std::to_string(srcY) + " is too large to scale");
+    return false;
+}
+
+// gd resamples every pixel of the destination rectangle, also those off
+// the image, each from its share of the source rectangle, which it walks
+// in float steps of one pixel (they stop advancing at 2^24). A rectangle
+// more than four times the size of its image, in either direction, could
+// only make it run long (resampling to 100000 x 100000 takes minutes), so
+// a size is at most that, and at most 2^24.
+constexpr int64_t MaxResampled = 1 << 24;
+
+int ResampledSize(Call& c, int n, gdImagePtr im, bool across) {
+    int size = c.number(n);
+    if (!c.ok()) return 0;
+    int64_t most = 4 * int64_t(across ? gdImageSX(im) : gdImageSY(im));
+    std::string bound = std::to_string(most) + ", four times the image's " + (across ? "width" : "height");
+    if (most > MaxResampled) most = MaxResampled, bound = std::to_string(most);
+    if (size < 0 || size > most) c.refuse(n, "is more than " + bound);
+    return size;
+}
+
+}  // namespace
+
 // GdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) -> ""
-// gd scales with int products of the sizes and, for each of the dstH rows,
-// walks the srcW source pixels and sets the dstW destination pixels; sizes
-// for which those overflow are refused (a 1 x 1 source stretched over
-// 2147483647 x 2147483647 would otherwise run for ever). An empty
-// rectangle copies nothing, so gd is not called for it: for a source size
-// of 0 or less it would only warn, and for a negative destination width
-// add palette entries that it never draws (sizes past 2^31 arrive
-// negative).
+// An empty rectangle copies nothing, so gd is not called for it: for a
+// source size of 0 or less it would only warn, and for a negative
+// destination width add palette entries that it never draws (sizes past
+// 2^31 arrive negative).
 int ImageCopyResized(Call& c) {
     gdImagePtr dst = c.image(1), src = c.image(2);
     int dstX = c.number(3), dstY = c.number(4), srcX = c.number(5), srcY = c.number(6);
     int dstW = c.number(7), dstH = c.number(8), srcW = c.number(9), srcH = c.number(10);
     if (!c.ok()) return c.reject();
     if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return c.empty();
-    int64_t dw = dstW, dh = dstH, sw = srcW, sh = srcH;
-    if (!Fits(dw * sw) || !Fits(dh * sh) || !Fits(dh * (sw + dw)) || !Fits(dstX + dw) ||
-        !Fits(dstY + dh) || !Fits(srcX + sw) || !Fits(srcY + sh)) {
-        c.refuse(0, std::to_string(dstW) + " x " + std::to_string(dstH) + " at " +
-                        std::to_string(dstX) + ", " + std::to_string(dstY) + " from " +
-                        std::to_string(srcW) + " x " + std::to_string(srcH) + " at " +
-                        std::to_string(srcX) + ", " + std::to_string(srcY) +
-                        " is too large to scale");
+    if (!Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) || !Packable(c, dst, src))
         return c.reject();
-    }
     gdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
+    return c.empty();
+}
+
+// GdImageCopyResampled(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) -> ""
+// Into a palette image gd makes a resized copy instead, with its limits.
+// An empty rectangle copies nothing (gd would paint an empty source as
+// opaque black).
+int ImageCopyResampled(Call& c) {
+    gdImagePtr dst = c.image(1), src = c.image(2);
+    int dstX = c.coordinate(3), dstY = c.coordinate(4), srcX = c.coordinate(5), srcY = c.coordinate(6);
+    int dstW = ResampledSize(c, 7, dst, true), dstH = ResampledSize(c, 8, dst, false);
+    int srcW = ResampledSize(c, 9, src, true), srcH = ResampledSize(c, 10, src, false);
+    if (!c.ok()) return c.reject();
+    if (dstW == 0 || dstH == 0 || srcW == 0 || srcH == 0) return c.empty();
+    if (!gdImageTrueColor(dst) && !Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH))
+        return c.reject();
+    if (!Packable(c, dst, src)) return c.reject();
+    gdImageCopyResampled(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
     return c.empty();
 }
 

@@ -117,6 +117,21 @@ void ShareUses(uint32_t source, uint32_t copy) {
     to.image->tile = from.tile ? Live.at(from.tile).image : nullptr;
 }
 
+void Converted(uint32_t handle) {
+    Entry* entry = Lookup(handle);
+    if (!entry) return;
+    // The settings of user that use the image used (0: any image).
+    auto renew = [](Entry& user, uint32_t used) {
+        if (user.brush && (!used || user.brush == used))
+            gdImageSetBrush(user.image, Live.at(user.brush).image);
+        if (user.tile && (!used || user.tile == used))
+            gdImageSetTile(user.image, Live.at(user.tile).image);
+    };
+    renew(*entry, 0);
+    for (uint32_t user : entry->users)
+        if (Entry* other = Lookup(user)) renew(*other, handle);
+}
+
 size_t Count() { return Live.size(); }
 
 }  // namespace images

@@ -35,6 +35,12 @@ void SetTile(uint32_t image, uint32_t tile);
 // the references recorded), as a copy of source's settings holds them.
 void ShareUses(uint32_t source, uint32_t copy);
 
+// After the image has been converted in place between palette and true
+// colour: gd maps a palette brush's or tile's colours into a palette
+// image when it is set, so every brush and tile setting that the image
+// takes part in, on either side, is made again.
+void Converted(uint32_t handle);
+
 // Number of live images.
 size_t Count();
 

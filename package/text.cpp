@@ -225,6 +225,11 @@ int ImageStringTTF(Call& c) {
     std::string fontFile = c.text(4);
     double size = c.real(5), angle = c.real(6);
     int x = c.number(7), y = c.number(8);
+    // gd draws a negative colour without anti-aliasing, as the colour it
+    // negates; on a true-colour image it negates in int, where -2^31 has
+    // no counterpart.
+    if (c.ok() && im && gdImageTrueColor(im) && colour == INT_MIN)
+        c.refuse(3, "is no colour that gd can draw text in on a true-colour image");
     if (!c.ok()) return c.reject();
     std::string stem = c.text(2);
     if (stem.empty() || stem.back() != '.') {

@@ -1,11 +1,18 @@
 // gdtool COMMAND ...
 //   scene NAME FILE.png      draw a registered scene with gd and write it
+//                            (FILE.gd: as a GD file, which keeps a true-colour
+//                            image and its alpha exactly; .gd2 compressed in
+//                            chunks of gd's default size; .jpg at gd's default
+//                            quality; .wbmp with the colour of pixel 0, 0 as
+//                            foreground)
 //   scenes                   list the registered scenes
 //   compare A B              print gdImageCompare's flags for two image files
+//   same A B                 compare two image files as they are, true colour
+//                            kept: kind, size, transparent colour and every
+//                            pixel's packed colour, alpha included; print
+//                            "same" or the first difference
 //   info FILE                print width, height, colours, transparent, interlace
 //   pixel FILE X Y           print the palette index and its red, green, blue
-//   same A B                 compare two PNG files as they are (true colour
-//                            stays true colour): "same", or the first difference
 //   samepixels A B           print "same" when every pixel of two image files has
 //                            the same red, green, blue and alpha, else the first
 //                            that differs (files read as gd gives them)
@@ -13,6 +20,8 @@
 //   convert IN FORMAT OUT    read an image file as gd gives it, write it as FORMAT
 //   anim NAME FILE           write a registered animation as a GIF file
 //   fill-stack LEVELS        print the stack that gd's fill to a border takes a level
+//   tpixel FILE X Y          print a pixel as the file holds it: "truecolour"
+//                            or "palette", then alpha, red, green, blue
 //   version                  print gd's version
 //   agree [--part X Y W H] FILE...
 //                            for each FILE, compare what gd reads from it (the
@@ -67,19 +76,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-Image Load(const char* path) {
-    Image im(ReadImage(path));
-    if (!im) {
-        fprintf(stderr, "gdtool: cannot read %s\n", path);
-        exit(2);
-    }
-    return im;
-}
-
-// A PNG file as it is, true colour included.
-Image LoadPng(const char* path) {
-    File file(fopen(path, "rb"));
-    Image im(file ? gdImageCreateFromPng(file.get()) : nullptr);
+Image Load(const char* path, bool asRead = false) {
+    Image im(asRead ? ReadAsItIs(path) : ReadImage(path));
     if (!im) {
         fprintf(stderr, "gdtool: cannot read %s\n", path);
         exit(2);
@@ -94,7 +92,7 @@ int Rgba(gdImagePtr im, int colour) {
 }
 
 int Same(const char* first, const char* second) {
-    Image a = LoadPng(first), b = LoadPng(second);
+    Image a = Load(first, true), b = Load(second, true);
     if (gdImageSX(a.get()) != gdImageSX(b.get()) || gdImageSY(a.get()) != gdImageSY(b.get())) {
         printf("sizes differ: %dx%d %dx%d\n", gdImageSX(a.get()), gdImageSY(a.get()),
                gdImageSX(b.get()), gdImageSY(b.get()));
@@ -125,7 +123,7 @@ int Same(const char* first, const char* second) {
 
 int Usage() {
     fputs("usage: gdtool scene NAME FILE | scenes | compare A B | same A B | info FILE |\n"
-          "              pixel FILE X Y | agree [--part X Y W H] FILE... |\n"
+          "              pixel FILE X Y | tpixel FILE X Y | agree [--part X Y W H] FILE... |\n"
           "       samepixels A B | write SCENE FORMAT FILE | convert IN FORMAT OUT |\n"
           "       anim NAME FILE | fill-stack LEVELS | version\n",
           stderr);
@@ -202,6 +200,7 @@ int Agree(int argc, char** argv) {
     return differ ? 1 : 0;
 }
 
+
 }  // namespace
 
 Scene::Scene(const char* name, SceneFunction draw) { Scenes()[name] = draw; }
@@ -258,7 +257,20 @@ int main(int argc, char** argv) {
         Image im(found->second());
         File out(fopen(argv[3], "wb"));
         if (!im || !out) return 2;
-        gdImagePng(im.get(), out.get());
+        if (EndsWith(argv[3], ".gd")) gdImageGd(im.get(), out.get());
+        else if (EndsWith(argv[3], ".gd2")) gdImageGd2(im.get(), out.get(), 0, GD2_FMT_COMPRESSED);
+        else if (EndsWith(argv[3], ".jpg")) gdImageJpeg(im.get(), out.get(), -1);
+        else if (EndsWith(argv[3], ".wbmp"))
+            gdImageWBMP(im.get(), gdImageGetPixel(im.get(), 0, 0), out.get());
+        else gdImagePng(im.get(), out.get());
+        return 0;
+    }
+    if (command == "tpixel" && argc == 5) {
+        Image im = Load(argv[2], true);
+        int c = gdImageGetTrueColorPixel(im.get(), atoi(argv[3]), atoi(argv[4]));
+        printf("%s %d %d %d %d\n", gdImageTrueColor(im.get()) ? "truecolour" : "palette",
+               gdTrueColorGetAlpha(c), gdTrueColorGetRed(c), gdTrueColorGetGreen(c),
+               gdTrueColorGetBlue(c));
         return 0;
     }
     if (command == "write" && argc == 5) {
