@@ -148,6 +148,25 @@ bool StaysInClip(gdImagePtr im, int x, int y, InRegion inRegion) {
 const char* const OutOfClip =
     "the region to fill reaches out of the clipping rectangle, where gd's fill would never end";
 
+// gd's flood fill takes a pixel that still reads as the region's colour for
+// one still to fill, and a palette pixel keeps only the low byte of the
+// colour written: a colour whose low byte is the region's index leaves the
+// region as it was (4294967040 wraps round to -256, kept as 0; GDTRANSPARENT,
+// -6, kept as 250), and the fill never ends. On a palette image it is given
+// an index below the colour count, GDTILED (the tiled fill keeps a record of
+// the pixels it filled) or GDANTIALIASED (AntiAliasedAlready); a true-colour
+// pixel holds the whole number, and gd turns alpha blending off while it
+// fills, so a translucent colour is written as it is.
+bool ReadsBack(Call& c, gdImagePtr im, int colour) {
+    int colours = gdImageColorsTotal(im);
+    if (gdImageTrueColor(im) || colour == gdTiled || colour == gdAntiAliased ||
+        (colour >= 0 && colour < colours))
+        return true;
+    std::string which = colours ? "0 to " + std::to_string(colours - 1) : "it has none";
+    c.refuse(4, "is neither GDTILED nor a colour of the palette (" + which + ")");
+    return false;
+}
+
 }  // namespace
 
 // image, x1, y1, x2, y2, colour -> ""
@@ -210,19 +229,19 @@ int ImageArc(Call& c) {
 // as visited but by its new colour (only its tiled fill keeps a mask), so
 // a styled or brushed fill, which may leave pixels as they were (a
 // transparent element, no brush, a brush in the region's own colour),
-// pushes and pops the same rows for ever: those colours are refused.
+// pushes and pops the same rows for ever: those colours are refused, and
+// so are the palette's non-colours (ReadsBack).
 int ImageFill(Call& c) {
     gdImagePtr im = c.image(1);
     int x = c.number(2), y = c.number(3);
     int colour = c.colour(4);
     if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed))
         c.refuse(4, "cannot fill: gd's fill would not end where it leaves pixels as they were");
-    if (!c.ok()) return c.reject();
+    if (!c.ok() || !ReadsBack(c, im, colour)) return c.reject();
     if (!gdImageBoundsSafe(im, x, y) || (colour == gdAntiAliased && AntiAliasedAlready(im, x, y)))
         return c.empty();
     int old = gdImageGetPixel(im, x, y);
-    bool beyondPalette = !gdImageTrueColor(im) && colour >= gdImageColorsTotal(im);  // gd fills nothing
-    if (colour != gdTiled && colour != old && !beyondPalette &&
+    if (colour != gdTiled && colour != old &&
         !StaysInClip(im, x, y, [old](int pixel) { return pixel == old; })) {
         c.refuse(0, OutOfClip);
         return c.reject();

@@ -12,6 +12,9 @@ A case file (*.cases) holds any number of cases:
                              is appended to korvid's before comparing
     valgrind: skip           never run this case under valgrind (it would
                              disturb valgrind itself)
+    timeout: 30              seconds korvid is given before it is killed and the
+                             case fails as a hang (ten times as many under
+                             valgrind; without the line 300 in both)
     --- program              the REXX program, written to prog.rexx
     --- stdin                standard input of the run (default: empty)
     --- stdout               expected standard output (default: empty)
@@ -58,6 +61,7 @@ class Case:
         self.stderr_re = False
         self.stderr_gd = False
         self.valgrind = True
+        self.timeout = None
 
 
 def parse(path):
@@ -119,6 +123,8 @@ def parse(path):
                 case.after.append(value)
             elif key == "valgrind" and value == "skip":
                 case.valgrind = False
+            elif key == "timeout":
+                case.timeout = int(value)
             else:
                 raise SystemExit(f"{path}: case {case.name}: unknown line {line!r}")
         elif section[0] == "file":
@@ -218,11 +224,14 @@ def run_in(case, work, korvid, gdtool):
                    "--errors-for-leak-kinds=definite,indirect",
                    f"--suppressions={suppressions}", f"--log-file={vglog}"] + command
     stdin = fill(text_of(case.sections.get("stdin", []))).encode("latin-1")
+    timeout = 300 if case.timeout is None else case.timeout
+    if case.timeout is not None and command[0] == "valgrind":
+        timeout *= 10
     try:
         done = subprocess.run(command, cwd=work, env=env, input=stdin,
-                              capture_output=True, timeout=300)
+                              capture_output=True, timeout=timeout)
     except subprocess.TimeoutExpired:
-        return ["korvid did not finish within 300 seconds (hang)"]
+        return [f"korvid did not finish within {timeout} seconds (hang)"]
     stdout = done.stdout.decode("latin-1")
     stderr = done.stderr.decode("latin-1")
     for command_text in case.after:

@@ -72,7 +72,6 @@ gdImagePtr Fills() {
     gdImageLine(im, 0, 25, 39, 25, c.black);
     gdImageFillToBorder(im, 5, 27, c.black, c.blue);
     gdImageFillToBorder(im, 5, 27, c.black, gdTiled);
-    gdImageFill(im, 10, 10, 9);  // no such entry: gd does nothing
     return im;
 }
 
