@@ -14,7 +14,8 @@ text. A program
     (truncated, bit-flipped, emptied, overwritten headers, garbage);
   - calls every function of the table at least once, in random order, plus
     extra random calls and a few scenarios (brushes and tiles destroyed while
-    in use, an image as its own brush or tile, images used after destroy);
+    in use, an image as its own brush or tile, images used after destroy),
+    and always a fill with a colour that does not read back as itself;
   - wraps every call in a routine with `signal on syntax`, so that a
     rejected call (REXX error 40) is counted and the program goes on;
   - destroys every image it made, drops the functions and prints one line
@@ -185,7 +186,9 @@ def wrapped(expr):
 #              (gd shifts it into the sign bit of an int)
 #   endless    /dev/zero as an image file (gd's XBM reader reads it for ever)
 #   fillspecial  GdImageFill with GDSTYLED, GDBRUSHED or GDBSTYLEDBRUSH (gd's
-#              fill may never end when they leave pixels as they were)
+#              fill may never end when they leave pixels as they were), or
+#              with a colour that does not read back as itself (GDTRANSPARENT
+#              or a wrapped number whose low byte is the region's index)
 #   released   GdImageColorDeallocate of an entry in use (gd's PNG writer then
 #              fails and leaks)
 ARC_STYLES = ["GDPIE", "GDARC", "GDCHORD", "GDNOFILL", "GDEDGED", "GDCHORD GDNOFILL GDEDGED",
@@ -270,8 +273,17 @@ class Program:
         # Image sizes stay small: a run must be quick.
         return self.number(lambda: self.pick([1, 2, 8, 16, 30, self.rng.randint(1, 48)]))
 
+    def wrapped_colour(self, index):
+        """A number that converts to a negative int whose low byte is index:
+        what a palette pixel keeps of it."""
+        value = (1 << 32) - 256 * self.rng.randint(1, 1 << 23) + index
+        value = self.pick([value, (1 << 31) + index, value + (1 << 32) * self.rng.randint(1, 9)])
+        return lit(str(value))
+
     def colour(self):
         r = self.rng.random()
+        if r < 0.05 and "negative" not in self.avoid:
+            return self.wrapped_colour(self.pick([0, 1, 2, 3, 5, 250]))
         if r < 0.55:
             return lit(str(self.pick([0, 1, 2, 3, 4, 5, 255, 256, 300,
                                       self.rng.randint(0, 20)])))
@@ -809,6 +821,34 @@ class Program:
             self.step(f"GdImageSetStyle(h.{t}, 'S.')", setup)
             self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
 
+    def readback_fill(self):
+        """A palette image of one index filled with a colour whose low byte is
+        that index: GDTRANSPARENT (-6, kept as 250) or a number that wraps
+        round to a negative one. gd's fills read back what they wrote to see
+        where they have been, and a palette pixel keeps only the low byte:
+        unguarded, gdImageFill from the top row of an image of at least four
+        columns and two rows never ends. Every program holds one."""
+        slot = self.new_slot()
+        colours = self.pick([1, 2, 6, 251, 256])
+        index = 250 if colours >= 251 and self.chance(0.5) else self.rng.randrange(colours)
+        w, h = self.rng.randint(4, 40), self.rng.randint(2, 40)
+        self.step(f"GdImageCreate({w}, {h})", slot=slot)
+        self.step(f"GdImageColorAllocate(h.{slot}, 0, 0, 0)",
+                  [f"do z_c = 2 to {colours}",
+                   f"  call GdImageColorAllocate h.{slot}, z_c, {self.rng.randint(0, 255)}, 9",
+                   "end"])
+        self.step(f"GdImageFilledRectangle(h.{slot}, 0, 0, {w - 1}, {h - 1}, {index})")
+        if "fillspecial" in self.avoid:
+            colour = lit(str(self.rng.randrange(colours)))
+        elif index == 250 and self.chance(0.5):
+            colour = lit(self.pick(["GDTRANSPARENT", "gdtransparent", "GDTR"]))
+        else:
+            colour = self.wrapped_colour(index)
+        x, y = self.rng.randrange(w), self.pick([0, 0, 0, self.rng.randrange(h)])
+        self.step(f"GdImageFill(h.{slot}, {x}, {y}, {colour})")
+        border = self.rng.randrange(colours)
+        self.step(f"GdImageFillToBorder(h.{slot}, {x}, {y}, {border}, {colour})")
+
     def small_image(self, colours=2):
         """A small palette image, or now and then a true-colour one (a brush
         or tile of the other kind than the image that uses it)."""
@@ -1049,7 +1089,7 @@ class Program:
         calls = [(n, lo, hi) for n, lo, hi in self.table if n not in LAST]
         work = [("call", row) for row in calls]
         work += [("call", self.pick(calls)) for _ in range(max(0, self.calls - len(calls)))]
-        work += [("scenario", s) for s in self.scenarios()]
+        work += [("scenario", s) for s in self.scenarios() + [self.readback_fill]]
         self.rng.shuffle(work)
         for kind, item in work:
             if kind == "call":
