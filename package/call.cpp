@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <syslog.h>
 
 namespace {
 
@@ -96,6 +97,37 @@ bool Quiet(const Row& row) { return &row >= Gd18Functions().begin() && &row < Gd
 
 }  // namespace
 
+const Call* Call::running_ = nullptr;
+
+namespace {
+
+// gd's own words for its priorities (gd_errors.h: syslog's levels).
+const char* GdKind(int priority) {
+    switch (priority) {
+    case LOG_ERR: return "GD Error: ";
+    case LOG_WARNING: return "GD Warning: ";
+    case LOG_NOTICE: return "GD Notice: ";
+    case LOG_INFO: return "GD Info: ";
+    case LOG_DEBUG: return "GD Debug: ";
+    }
+    return "";
+}
+
+}  // namespace
+
+// Called from inside gd: nothing here allocates or throws.
+void GdMessage(int priority, const char* format, va_list args) {
+    char text[2048];
+    vsnprintf(text, sizeof text, format, args);
+    const char* name = Call::running() ? Call::running()->function() : "";
+    for (const char* line = text; *line;) {
+        int length = int(strcspn(line, "\n"));
+        if (length)
+            fprintf(stderr, "%s%s%s%.*s\n", name, *name ? ": " : "", GdKind(priority), length, line);
+        line += length + (line[length] == '\n');
+    }
+    fflush(stderr);
+}
 
 const char* Call::function() const { return row_.name; }
 

@@ -7,6 +7,7 @@
 
 int InitialisePackage() {
     TraceRoutine("InitialisePackage", nullptr);
+    gdSetErrorMethod(GdMessage);
     return 0;
 }
 

@@ -21,8 +21,10 @@ A case file (*.cases) holds any number of cases:
     --- stderr               expected standard error (default: empty)
     --- stderr re            the same, where {{...}} in a line is a regular expression
     --- stderr gd            only what gd and its image libraries report about a
-                             damaged file (GD Warning, libpng, libjpeg lines),
-                             any number of lines; the section stays empty
+                             damaged file ("GdName: GD Warning: ..." lines, gd's
+                             libjpeg messages among them, and libpng's
+                             warnings), any number of lines; the section stays
+                             empty
     --- file NAME            a file written into the directory before the run
     --- end                  ends a section; without it, a section's trailing
                              blank lines (the gap before the next case) are dropped
@@ -145,10 +147,12 @@ def pattern(line):
     return "".join(part if i % 2 else re.escape(part) for i, part in enumerate(parts))
 
 
-# What gd and the libraries it reads with write about a damaged file
-# (libtiff names its function, or nothing: gd opens its files without a name).
-GD_REPORT = re.compile(r"(GD Warning: |GD Error: |libpng warning: |libpng error: |"
-                       r"gd-jpeg: |gd-png: |Corrupt JPEG data|Premature end of JPEG|"
+# What gd and the libraries it reads with write about a damaged file: gd's
+# messages, each on a line of its own after the name of the function that
+# was running (korvid's error method); libpng's warnings, which libpng
+# writes itself; and libtiff's, which name its function, or nothing (gd
+# opens its files without a name).
+GD_REPORT = re.compile(r"(Gd[A-Za-z0-9]+: GD (Warning|Error|Notice): |libpng warning: |"
                        r"(_?TIFF|ZIP|LZW|PackBits|Fax|OJPEG|JPEG|LZMA|ZSTD|Predictor|"
                        r"ThunderScan|NeXT|PixarLog|LogL|Lerc|WebP|Deflate)\w*: |: ).*")
 
