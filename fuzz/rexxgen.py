@@ -827,7 +827,8 @@ class Program:
         round to a negative one. gd's fills read back what they wrote to see
         where they have been, and a palette pixel keeps only the low byte:
         unguarded, gdImageFill from the top row of an image of at least four
-        columns and two rows never ends. Every program holds one."""
+        columns and two rows never ends (from some other rows it does).
+        Every program holds one."""
         slot = self.new_slot()
         colours = self.pick([1, 2, 6, 251, 256])
         index = 250 if colours >= 251 and self.chance(0.5) else self.rng.randrange(colours)
@@ -844,10 +845,10 @@ class Program:
             colour = lit(self.pick(["GDTRANSPARENT", "gdtransparent", "GDTR"]))
         else:
             colour = self.wrapped_colour(index)
-        x, y = self.rng.randrange(w), self.pick([0, 0, 0, self.rng.randrange(h)])
-        self.step(f"GdImageFill(h.{slot}, {x}, {y}, {colour})")
+        x = self.rng.randrange(w)
+        self.step(f"GdImageFill(h.{slot}, {x}, 0, {colour})")
         border = self.rng.randrange(colours)
-        self.step(f"GdImageFillToBorder(h.{slot}, {x}, {y}, {border}, {colour})")
+        self.step(f"GdImageFillToBorder(h.{slot}, {x}, {self.rng.randrange(h)}, {border}, {colour})")
 
     def small_image(self, colours=2):
         """A small palette image, or now and then a true-colour one (a brush

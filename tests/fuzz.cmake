@@ -11,12 +11,12 @@ add_test(NAME fuzz.rexx-programs
             --save-dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz-failures)
 set_tests_properties(fuzz.rexx-programs PROPERTIES LABELS fuzz TIMEOUT 3600)
 
-# Every generated program also fills a palette image of one index with a
-# colour whose low byte is that index (rexxgen.py, readback_fill). Before
-# GdImageFill took only colours that read back as themselves, korvid never
-# returned from these four programs: each has a minute.
+# Every generated program also fills a palette image of one index, from its
+# top row, with a colour whose low byte is that index (rexxgen.py,
+# readback_fill). Before GdImageFill took only colours that read back as
+# themselves, korvid never returned from any such program: each has a minute.
 add_test(NAME fuzz.rexx-fills-that-read-back
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/fuzz/run-fuzz
-            --korvid $<TARGET_FILE:korvid> --seed 17 --first 2 --programs 4 --jobs 4
+            --korvid $<TARGET_FILE:korvid> --seed 17 --programs 4 --jobs 4
             --timeout 60 --quiet --save-dir ${CMAKE_CURRENT_BINARY_DIR}/fuzz-failures)
 set_tests_properties(fuzz.rexx-fills-that-read-back PROPERTIES LABELS fuzz TIMEOUT 600)
