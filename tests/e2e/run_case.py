@@ -22,9 +22,9 @@ A case file (*.cases) holds any number of cases:
     --- stderr re            the same, where {{...}} in a line is a regular expression
     --- stderr gd            only what gd and its image libraries report about a
                              damaged file ("GdName: GD Warning: ..." lines, gd's
-                             libjpeg messages among them, and libpng's
-                             warnings), any number of lines; the section stays
-                             empty
+                             libjpeg messages among them, and libpng's and
+                             libtiff's warnings), any number of lines; the
+                             section stays empty
     --- file NAME            a file written into the directory before the run
     --- end                  ends a section; without it, a section's trailing
                              blank lines (the gap before the next case) are dropped
