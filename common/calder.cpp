@@ -266,6 +266,11 @@ void TraceCall(const char* name, unsigned long count, const RXSTRING* args) {
     CalderState->PendingFunction = name;
 }
 
+const char* OpenedFunction() {
+    if (!Valid()) return "";
+    return CalderState->PendingFunction ? CalderState->PendingFunction : CalderState->CurrentFunction;
+}
+
 int32_t CallEpilogue(const char* name, int32_t status) {
     if (Valid() && (CalderState->RunFlags & CallTraceFlag)) {
         fprintf(Trace(), "++\n++ Exiting %s() with %ld\n", name, long(status));

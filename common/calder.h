@@ -88,6 +88,9 @@ inline void CallPrologue(const char* name, unsigned long count, const RXSTRING* 
     TraceCall(name, count, args);
 }
 int32_t CallEpilogue(const char* name, int32_t status);
+// The name under which the function was called whose call CallPrologue
+// opened last, or "" while the runtime is not started.
+const char* OpenedFunction();
 void TraceRoutine(const char* name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 void ReportRoutine(const char* name, const char* format, ...)

@@ -97,7 +97,6 @@ bool Quiet(const Row& row) { return &row >= Gd18Functions().begin() && &row < Gd
 
 }  // namespace
 
-const Call* Call::running_ = nullptr;
 
 namespace {
 
@@ -119,7 +118,10 @@ const char* GdKind(int priority) {
 void GdMessage(int priority, const char* format, va_list args) {
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
-    const char* name = Call::running() ? Call::running()->function() : "";
+    // The function whose call the runtime opened last: gd speaks only
+    // from within a call.
+    const Row* row = FindFunction(OpenedFunction());
+    const char* name = row ? row->name : "";
     for (const char* line = text; *line;) {
         int length = int(strcspn(line, "\n"));
         if (length)

@@ -47,18 +47,11 @@ struct Row;
 class Call {
 public:
     // args holds at least as many arguments as the function's row allows:
-    // those beyond count are omitted ones (null strptr). While a call
-    // lives it is the running one, whose function gd's messages name.
+    // those beyond count are omitted ones (null strptr).
     Call(const Row& row, unsigned long count, const RXSTRING* args, RXSTRING* result)
-        : row_(row), count_(count), args_(args), result_(result), outer_(running_) {
-        running_ = this;
-    }
-    ~Call() { running_ = outer_; }
+        : row_(row), count_(count), args_(args), result_(result) {}
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-    // The innermost call running, or null. Not per thread: a body that
-    // runs gd on a thread of its own waits for it.
-    static const Call* running() { return running_; }
 
     unsigned long count() const { return count_; }
     const RXSTRING& arg(int n) const { return args_[n - 1]; }
@@ -189,8 +182,6 @@ private:
     int failedArgument_;
     int32_t bound_;
     std::unique_ptr<Said> said_;
-    const Call* outer_;    // the call that was running before this one
-    static const Call* running_;
 };
 
 // gd's error method (gdSetErrorMethod): writes each of gd's messages as a

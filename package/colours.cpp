@@ -17,10 +17,13 @@ constexpr int32_t MaxComponent = (1 << 30) - 1;
 // A true-colour image packs each component into 8 bits of an int (gd
 // shifts it into place): there a component above 255 would spill into the
 // next one and, from 2^15, beyond the int.
-int Component(Call& c, int n, gdImagePtr im) {
+[[gnu::cold, gnu::noinline]] void BeyondTrueColour(Call& c, int n) {
+    c.refuse(n, "is more than 255, the largest component of a true-colour image");
+}
+
+inline int Component(Call& c, int n, gdImagePtr im) {
     int component = c.number(n, MaxComponent);
-    if (c.ok() && component > gdRedMax && gdImageTrueColor(im))
-        c.refuse(n, "is more than 255, the largest component of a true-colour image");
+    if (component > gdRedMax && c.ok() && gdImageTrueColor(im)) BeyondTrueColour(c, n);
     return component;
 }
 
