@@ -66,7 +66,6 @@ class Bench:
         self.timer = build / "bench" / "timer"
         self.load = build / "bench" / "load"
         self.photos = build / "bench" / "photos"
-        self.library = build / "libkorvid.so"
         self.work = build / "bench" / "work"
         self.work.mkdir(parents=True, exist_ok=True)
         self.quick = quick
@@ -186,7 +185,8 @@ class Bench:
         self.say()
 
     def verdict(self, what, value, goal, met):
-        word = "met" if met else "MISSED"
+        """Records a goal; met is None when it could not be measured."""
+        word = "not measured" if met is None else "met" if met else "MISSED"
         self.verdicts.append((what, value, goal, word))
         return word
 
@@ -262,7 +262,10 @@ class Bench:
                  "inside libregina, which has no symbols.")
         self.say()
         d = self.n2 - self.n1
-        for function in ("GdImageSetPixel", "GdImageGetPixel", "GdImageString"):
+        for function in ("GdImageSetPixel", "GdImageGetPixel", "GdImageString",
+                         "GdImageSetPixel, true colour"):
+            if function not in self.call_profiles:
+                continue
             k1, k2, f1, f2 = self.call_profiles[function]
             pk1, pk2 = self.profile(k1, False), self.profile(k2, False)
             pf1, pf2 = self.profile(f1, False), self.profile(f2, False)
@@ -292,8 +295,8 @@ class Bench:
         self.say(f"*chart*: a 1000×600 palette image with 300 filled bars, 312 lines, 173 labels "
                  f"in gd's tiny and small fonts and a 20-point TrueType title (DejaVuSans), written "
                  f"as PNG. *small*: a 64×32 image with a rectangle and a word, written as PNG. "
-                 f"Whole-process wall time and peak resident memory: medians of {self.runs} "
-                 f"interleaved runs. Instructions: one callgrind run each (whole process).")
+                 f"Whole-process wall time and peak resident memory (through `timer`, see "
+                 f"section 3): medians of {self.runs} interleaved runs. Instructions: one callgrind run each (whole process).")
         self.say()
         jobs = BENCH / "jobs"
         rows = []
@@ -308,7 +311,7 @@ class Bench:
             m = self.medians(cmds, self.runs)
             times = {k: v["wall"] for k, v in m.items()}
             memory = {k: v["peak"] for k, v in m.items()}
-            instr = {k: self.callgrind(f"job-{job}-{k}", c)[0] for k, c in cmds.items()}
+            instr = self.callgrind_all({k: (f"job-{job}-{k}", c) for k, c in cmds.items()})
             for k in cmds:
                 rows.append([f"{job}: {k}", f"{times[k] * 1000:.1f} ms",
                              f"{times[k] / times['korvid']:.2f}", f"{memory[k] / 1024:.1f} MiB",
@@ -469,8 +472,8 @@ class Bench:
         if absent:
             self.say(f"Not measured: korvid does not have {', '.join(absent)} yet.")
             self.say()
-            self.verdict("Thumbnails, korvid's wall time against the cheaper peer's", "not measured",
-                         f"≤ {THUMB_GOAL}", False)
+            self.verdict("Thumbnails, korvid's wall time against the cheaper peer's", "—",
+                         f"≤ {THUMB_GOAL}", None)
             return
         count = 4 if self.quick else 20
         photos = self.work / f"photos-{count}"
@@ -560,8 +563,8 @@ class Bench:
             self.say()
             for clients in (1, 8):
                 self.verdict(f"Chart over HTTP, {clients} client{'s' * (clients > 1)}: korvid's "
-                             f"requests per second against the faster CGI peer's", "not measured",
-                             f"≥ {WEB_GOAL}", False)
+                             f"requests per second against the faster CGI peer's", "—",
+                             f"≥ {WEB_GOAL}", None)
             return
         example = ROOT / "examples" / "chart.cgi"
         cgi = example if example.exists() else BENCH / "web" / "chart.cgi"
@@ -775,7 +778,8 @@ class Bench:
                 "## Goals", "",
                 "| goal | measured | target | |", "|---|---:|---:|---|"]
         for what, value, goal, word in self.verdicts:
-            head.append(f"| {what} | {value} | {goal} | {'met' if word == 'met' else '**missed**'} |")
+            shown = {"met": "met", "MISSED": "**missed**"}.get(word, word)
+            head.append(f"| {what} | {value} | {goal} | {shown} |")
         head.append("")
         return head
 
