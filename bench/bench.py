@@ -475,7 +475,7 @@ class Bench:
             self.verdict("Thumbnails, korvid's wall time against the cheaper peer's", "—",
                          f"≤ {THUMB_GOAL}", None)
             return
-        count = 4 if self.quick else 20
+        count = 2 if self.quick else 20
         photos = self.work / f"photos-{count}"
         listing = photos / "photos.txt"
         if not listing.exists():
@@ -592,7 +592,7 @@ class Bench:
             for key, path, _ in WEB_TARGETS:
                 bodies[key] = web / f"{key}.png"
                 self.fetch(port, path, 10, 1, bodies[key])
-            per = {1: 600, 8: 1200} if not self.quick else {1: 60, 8: 120}
+            per = {1: 600, 8: 1200} if not self.quick else {1: 30, 8: 60}
             rounds = 1 if self.quick else 3
             results = {}
             for clients, requests in per.items():
@@ -701,7 +701,10 @@ class Bench:
         drawing = Find(inc, "gdImageLine") + Find(inc, "gdImageFilledRectangle") + \
             Find(inc, "gdImageString")
         encoding = Find(inc, "_gdImagePngCtxEx")
-        interpreting = program - fonts - ttf - drawing - encoding
+        own = {f.name for folder in ("package", "common", "host") for f in (ROOT / folder).iterdir()}
+        package = sum(v for k, v in self.profile(self.work / "web-korvid.cg", False).items()
+                      if k.partition(" (")[2].rstrip(")") in own)
+        interpreting = program - package - fonts - ttf - drawing - encoding
         loader = Find(inc, "_dl_start")
         register = Find(inc, "RegisterRxFunctions")
         outside = total - program
@@ -710,7 +713,8 @@ class Bench:
             ("start-up: registering the functions", register),
             ("start-up and exit: the rest (libc, Regina's set-up, freeing)",
              outside - loader - register),
-            ("interpreting the program (Regina and the package's argument checks)", interpreting),
+            ("interpreting the program (Regina)", interpreting),
+            ("the package's own code (arguments, handles, results, checks before gd)", package),
             ("loading the TrueType font (FreeType's start and the font file)", fonts),
             ("drawing the TrueType title", ttf),
             ("drawing lines, bars and gd's own fonts", drawing),
@@ -720,8 +724,9 @@ class Bench:
         rows.append(["**one request**", f"**{total:,}**", "100 %"])
         self.say(f"One korvid request, run by itself with the request's environment under "
                  f"callgrind, in instructions (inclusive counts of the routines that do each "
-                 f"part; symbols the program binds as it runs are counted where they are first "
-                 f"called):")
+                 f"part; the package's own code is the self count of every function in its "
+                 f"sources, wherever it runs; symbols bound as the program runs are counted "
+                 f"where they are first called):")
         self.say()
         self.table(["part", "instructions", "share"], rows)
         time_rows = [
