@@ -169,7 +169,15 @@ class Bench:
             runs_of[keys[k]].append((wall / 1e6, (user + system) / 1e6, peak))
         return {k: {"wall": statistics.median(v[0] for v in runs),
                     "cpu": statistics.median(v[1] for v in runs),
-                    "peak": statistics.median(v[2] for v in runs)} for k, runs in runs_of.items()}
+                    "peak": statistics.median(v[2] for v in runs),
+                    "runs": runs} for k, runs in runs_of.items()}
+
+    @staticmethod
+    def paired(m, a, b, what="wall"):
+        """The median of a's time ÷ b's, round by round: a drift in the
+        machine's speed between rounds cancels out of each pair."""
+        field = {"wall": 0, "cpu": 1}[what]
+        return statistics.median(x[field] / y[field] for x, y in zip(m[a]["runs"], m[b]["runs"]))
 
     # -- reporting ------------------------------------------------------
 
@@ -390,8 +398,9 @@ class Bench:
         registered = len(self.functions)
         self.say(f"Goals: korvid ≤ {STARTUP_WALL_GOAL} × regina in wall time: **{wall:.2f}, "
                  f"{wall_word}**; ≤ {STARTUP_GOAL} × regina in instructions: **{ratio:.2f}, "
-                 f"{word}**. Wall and CPU time and peak memory are medians of {runs} runs of each, "
-                 f"interleaved, started by `timer` with posix_spawn (a shell or /usr/bin/time in "
+                 f"{word}**. Wall and CPU time and peak memory are medians of {runs} runs of "
+                 f"each, interleaved (the goal's ratio is the median of the rounds' ratios, "
+                 f"korvid's run against regina's beside it), started by `timer` with posix_spawn (a shell or /usr/bin/time in "
                  f"between would add its own start-up to both and shrink the ratio); *true* is "
                  f"`/bin/true`, what starting any process costs here. *korvid-lean* is korvid's own "
                  f"objects linked with `-static-libstdc++ -static-libgcc -no-pie` and static "
@@ -491,7 +500,7 @@ class Bench:
             "perl": ["perl", jobs / "thumbs.pl", listing, out["perl"]],
             "php": ["php", jobs / "thumbs.php", listing, out["php"]],
         }
-        runs = 1 if self.quick else 7
+        runs = 1 if self.quick else 11
         m = self.medians(cmds, runs)
         instr = self.callgrind_all({k: (f"thumbs-{k}", c) for k, c in cmds.items()})
         peers = ("perl", "php")
@@ -505,7 +514,9 @@ class Bench:
                          f"{instr[k] / 1e6:,.0f} M", f"{instr[k] / best_instr:.3f}"])
         self.table(["job", "wall time", "÷ cheaper peer", "CPU time", "÷ cheaper peer",
                     "peak memory", "÷ smaller peer", "instructions", "÷ fewer peer"], rows)
-        ratio = m["korvid"]["wall"] / best["wall"]
+        cheaper = min(peers, key=lambda p: m[p]["wall"])
+        ratio = self.paired(m, "korvid", cheaper)
+        cpu = self.paired(m, "korvid", min(peers, key=lambda p: m[p]["cpu"]), "cpu")
         word = self.verdict("Thumbnails, korvid's wall time against the cheaper peer's",
                             f"{ratio:.3f}", f"≤ {THUMB_GOAL}", ratio <= THUMB_GOAL)
         turned = sum(1 for _, o in names if o not in ("0", "1"))
@@ -520,7 +531,11 @@ class Bench:
                  f"hand (flips in place, quarter turns into a new image), from the orientation in "
                  f"the folder's list. Medians of {runs} interleaved runs; instructions from one "
                  f"callgrind run each. Goal: korvid within {THUMB_GOAL} × the cheaper peer's wall "
-                 f"time: **{ratio:.3f}, {word}**.")
+                 f"time ({cheaper}'s), taken round by round (the median of the {runs} rounds' "
+                 f"ratios, which a drift of the machine's load between rounds does not move): "
+                 f"**{ratio:.3f}, {word}**; in CPU time, the same way, {cpu:.3f}; in "
+                 f"instructions, which no load moves, "
+                 f"{instr['korvid'] / best_instr:.3f}.")
         self.say()
         self.thumb_rows(names, out)
 
