@@ -53,7 +53,7 @@ WEB_TARGETS = [
     ("perl", "chart.pl", "Perl as CGI"),
     ("php-fpm", "fpm/chart.php", "PHP under php-fpm (8 workers)"),
 ]
-WEB_QUERY = "?values=12,19,3,5,2,3,9,15,7,11,4,8"
+WEB_QUERY = "?values=12,19,3,5,2,3,9,15,7,11,4,8&title=Requests+per+month"
 
 
 class Bench:
@@ -573,16 +573,15 @@ class Bench:
     def web(self):
         self.say("## 7. A chart over HTTP: korvid, PHP and Perl behind one lighttpd")
         self.say()
-        if "GdImagePngPtr" not in self.functions:
-            self.say("Not measured: korvid does not have GdImagePngPtr yet.")
+        cgi = ROOT / "examples" / "chart.cgi"
+        if "GdImagePngPtr" not in self.functions or not cgi.exists():
+            self.say("Not measured: korvid does not have GdImagePngPtr and examples/chart.cgi yet.")
             self.say()
             for clients in (1, 8):
                 self.verdict(f"Chart over HTTP, {clients} client{'s' * (clients > 1)}: korvid's "
                              f"requests per second against the faster CGI peer's", "—",
                              f"≥ {WEB_GOAL}", None)
             return
-        example = ROOT / "examples" / "chart.cgi"
-        cgi = example if example.exists() else BENCH / "web" / "chart.cgi"
         web = self.work / "web"
         shutil.rmtree(web, ignore_errors=True)
         (web / "root" / "fpm").mkdir(parents=True)
@@ -645,10 +644,11 @@ class Bench:
                                 f"requests per second against the faster CGI peer's",
                                 f"{ratio:.2f}", f"≥ {WEB_GOAL}", ratio >= WEB_GOAL)
             verdicts.append(f"{clients} client{'s' * (clients > 1)}: **{ratio:.2f}, {word}**")
-        self.say(f"The chart of `{cgi.relative_to(ROOT)}` (a 640×400 palette image: 12 bars from "
-                 f"the query string, grid lines, labels in gd's tiny and small fonts, a 16-point "
-                 f"TrueType title, written as PNG after its header), and the same gd calls in "
-                 f"`bench/web/chart.php` and `bench/web/chart.pl`, behind one lighttpd "
+        self.say(f"The chart of `examples/chart.cgi` (a 320×200 palette image: a title and the "
+                 f"scale in gd's medium bold and tiny fonts, two axes, a bar for each of the 12 "
+                 f"numbers of the query string `{WEB_QUERY}`, written as PNG after its header), "
+                 f"and the same gd calls in `bench/web/chart.php` and `bench/web/chart.pl`, "
+                 f"behind one lighttpd "
                  f"{LighttpdVersion()} on 127.0.0.1: korvid, php-cgi and perl started by mod_cgi "
                  f"for every request, and php-fpm's 8 persistent workers (static pool, opcache as "
                  f"Debian configures it) reached through mod_fastcgi. The client is `bench/load`: "
@@ -712,14 +712,13 @@ class Bench:
         inc = self.profile(self.work / "web-korvid.cg", True)
         program = Find(inc, "RexxStart")
         fonts = Find(inc, "FT_Init_FreeType") + Find(inc, "FT_Open_Face")
-        ttf = Find(inc, "gdImageStringFTEx") - fonts
         drawing = Find(inc, "gdImageLine") + Find(inc, "gdImageFilledRectangle") + \
-            Find(inc, "gdImageString")
+            Find(inc, "gdImageString") + Find(inc, "gdImageStringFTEx") - fonts
         encoding = Find(inc, "_gdImagePngCtxEx")
         own = {f.name for folder in ("package", "common", "host") for f in (ROOT / folder).iterdir()}
         package = sum(v for k, v in self.profile(self.work / "web-korvid.cg", False).items()
                       if k.partition(" (")[2].rstrip(")") in own)
-        interpreting = program - package - fonts - ttf - drawing - encoding
+        interpreting = program - package - fonts - drawing - encoding
         loader = Find(inc, "_dl_start")
         register = Find(inc, "RegisterRxFunctions")
         outside = total - program
@@ -730,9 +729,9 @@ class Bench:
              outside - loader - register),
             ("interpreting the program (Regina)", interpreting),
             ("the package's own code (arguments, handles, results, checks before gd)", package),
-            ("loading the TrueType font (FreeType's start and the font file)", fonts),
-            ("drawing the TrueType title", ttf),
-            ("drawing lines, bars and gd's own fonts", drawing),
+            ("loading fonts: FreeType's start and a TrueType file" +
+             (" (none here: gd's own fonts are part of the program)" if not fonts else ""), fonts),
+            ("drawing: lines, bars, text", drawing),
             ("encoding the PNG (libpng and zlib)", encoding),
         ]
         rows = [[what, f"{n:,}", f"{n / total * 100:.0f} %"] for what, n in parts]
@@ -748,7 +747,7 @@ class Bench:
             ["starting any process (`/bin/true`)", f"{ms['true']:.2f} ms"],
             ["korvid's start-up and exit above that (an empty program)",
              f"{ms['korvid-empty'] - ms['true']:.2f} ms"],
-            ["the chart program: interpreting, font, drawing, encoding",
+            ["the chart program: interpreting, drawing, encoding",
              f"{ms['korvid'] - ms['korvid-empty']:.2f} ms"],
             ["the server: lighttpd's fork and exec, pipes, HTTP over loopback",
              f"{latency['korvid'] - ms['korvid']:.2f} ms"],

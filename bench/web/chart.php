@@ -1,36 +1,39 @@
 <?php
-// chart.php: the web chart of chart.cgi, drawn through PHP's gd, run as
-// php-cgi and under php-fpm. Keep it in step with chart.cgi.
-$font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
-$values = explode(',', $_GET['values'] ?? '');
-if ($values === ['']) $values = explode(',', '12,19,3,5,2,3,9,15,7,11,4,8');
+// chart.php: the chart of examples/chart.cgi, drawn through PHP's gd with
+// the same gd calls in the same order; run as php-cgi and under php-fpm.
+// Keep it in step with examples/chart.cgi.
+$values = '4,8,15,16,23,42'; $title = 'Chart';
+if (isset($_GET['values'])) $values = $_GET['values'];
+if (isset($_GET['title'])) $title = substr($_GET['title'], 0, 40);
+$title = str_pad($title, 40);    // as REXX's left(title, 40)
+$values = $values === '' ? [] : explode(',', $values);
+foreach ($values as $i => $v) {    // numbers only, at most 30
+    if ($i >= 30 || !ctype_digit($v)) {
+        error_log('chart.php: values must be whole numbers from 0');
+        $values = [];
+        break;
+    }
+}
 $values = array_map('intval', $values);
-$n = count($values);
-[$w, $h, $left, $base, $top] = [640, 400, 50, 360, 60];
-$most = max(1, ...$values);
-$im = imagecreate($w, $h);
+
+[$width, $height, $left, $upper] = [320, 200, 30, 30];
+$base = $height - 20;
+$im = imagecreate($width, $height);
 $white = imagecolorallocate($im, 255, 255, 255);
-$black = imagecolorallocate($im, 0, 0, 0);
-$grey  = imagecolorallocate($im, 210, 210, 210);
-$fill = [];
-for ($k = 0; $k <= 5; $k++) $fill[$k] = imagecolorallocate($im, 40 * $k, 120 + 20 * $k, 220 - 30 * $k);
-for ($g = 0; $g <= 4; $g++) {
-    $y = $base - $g * intdiv($base - $top, 4);
-    imageline($im, $left, $y, $w - 10, $y, $grey);
-    imagestring($im, 2, 5, $y - 6, (string)intdiv($most * $g, 4), $black);    // 2: gd's small font
-}
-imageline($im, $left, $top, $left, $base, $black);
-imageline($im, $left, $base, $w - 10, $base, $black);
-$slot = intdiv($w - 10 - $left, $n);
+$ink = imagecolorallocate($im, 40, 44, 52);
+$bar = imagecolorallocate($im, 52, 110, 180);
+imagestring($im, 3, $left, 8, $title, $ink);    // 3: gd's medium bold font
+imageline($im, $left, $upper, $left, $base, $ink);
+imageline($im, $left, $base, $width - 10, $base, $ink);
+$n = count($values);
+$top = max(1, ...$values);
+imagestring($im, 1, 4, $upper - 4, str_pad((string)$top, 5, ' ', STR_PAD_LEFT), $ink);    // 1: tiny
+if ($n > 0) $slot = intdiv($width - 10 - $left, $n);
 for ($i = 1; $i <= $n; $i++) {
-    $v = $values[$i - 1];
-    $x = $left + ($i - 1) * $slot + 4;
-    $y = $base - intdiv(($base - $top) * $v, $most);
-    imagefilledrectangle($im, $x, $y, $x + $slot - 8, $base - 1, $fill[$i % 6]);
-    imagestring($im, 1, $x, $y - 10, (string)$v, $black);    // 1: tiny
-    imagestring($im, 2, $x, $base + 6, (string)$i, $black);
+    $x = $left + ($i - 1) * $slot + 3;
+    $y = $base - intdiv(($base - $upper) * $values[$i - 1], $top);
+    if ($y < $base) imagefilledrectangle($im, $x, $y, $x + $slot - 6, $base - 1, $bar);
 }
-imagettftext($im, 16, 0, $left, 35, $black, $font, 'Requests per month');
 header('Content-Type: image/png');
 imagepng($im);
 imagedestroy($im);

@@ -1,38 +1,54 @@
 #!/usr/bin/perl
-# chart.pl: the web chart of chart.cgi, drawn through Perl's GD, run as a
-# CGI script. Keep it in step with chart.cgi.
+# chart.pl: the chart of examples/chart.cgi, drawn through Perl's GD with
+# the same gd calls in the same order; run as a CGI script. Keep it in step
+# with examples/chart.cgi.
 use strict;
 use warnings;
 use GD;
 
-my $font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
-my ($list) = ($ENV{QUERY_STRING} // '') =~ /(?:^|&)values=([^&]*)/;
-my @values = split /,/, ($list || '12,19,3,5,2,3,9,15,7,11,4,8');
-my $n = @values;
-my ($w, $h, $left, $base, $top) = (640, 400, 50, 360, 60);
-my $most = 1;
-for (@values) { $most = $_ if $_ > $most }
-my $im = GD::Image->new($w, $h);    # a palette image
+my ($values, $title) = ('4,8,15,16,23,42', 'Chart');
+for my $pair (split /&/, $ENV{QUERY_STRING} // '') {
+    my ($name, $text) = split /=/, $pair, 2;
+    $text = Decode($text // '');
+    if    (uc $name eq 'VALUES') { $values = $text }
+    elsif (uc $name eq 'TITLE')  { $title = substr($text, 0, 40) }
+}
+$title = sprintf('%-40s', $title);    # as REXX's left(title, 40)
+my @values = split /,/, $values;
+for my $i (0 .. $#values) {           # numbers only, at most 30
+    if ($i >= 30 || $values[$i] !~ /^\d+$/) {
+        warn "chart.pl: values must be whole numbers from 0\n";
+        @values = ();
+        last;
+    }
+}
+
+my ($width, $height, $left, $upper) = (320, 200, 30, 30);
+my $base = $height - 20;
+my $im = GD::Image->new($width, $height);    # a palette image
 my $white = $im->colorAllocate(255, 255, 255);
-my $black = $im->colorAllocate(0, 0, 0);
-my $grey  = $im->colorAllocate(210, 210, 210);
-my @fill = map { $im->colorAllocate(40 * $_, 120 + 20 * $_, 220 - 30 * $_) } 0 .. 5;
-for my $g (0 .. 4) {
-    my $y = $base - $g * int(($base - $top) / 4);
-    $im->line($left, $y, $w - 10, $y, $grey);
-    $im->string(gdSmallFont, 5, $y - 6, int($most * $g / 4), $black);
-}
-$im->line($left, $top, $left, $base, $black);
-$im->line($left, $base, $w - 10, $base, $black);
-my $slot = int(($w - 10 - $left) / $n);
+my $ink = $im->colorAllocate(40, 44, 52);
+my $bar = $im->colorAllocate(52, 110, 180);
+$im->string(gdMediumBoldFont, $left, 8, $title, $ink);
+$im->line($left, $upper, $left, $base, $ink);
+$im->line($left, $base, $width - 10, $base, $ink);
+my $n = @values;
+my $top = 1;
+for (@values) { $top = $_ if $_ > $top }
+$im->string(gdTinyFont, 4, $upper - 4, sprintf('%5s', $top), $ink);
+my $slot = $n > 0 ? int(($width - 10 - $left) / $n) : 0;
 for my $i (1 .. $n) {
-    my $v = $values[$i - 1];
-    my $x = $left + ($i - 1) * $slot + 4;
-    my $y = $base - int(($base - $top) * $v / $most);
-    $im->filledRectangle($x, $y, $x + $slot - 8, $base - 1, $fill[$i % 6]);
-    $im->string(gdTinyFont, $x, $y - 10, $v, $black);
-    $im->string(gdSmallFont, $x, $base + 6, $i, $black);
+    my $x = $left + ($i - 1) * $slot + 3;
+    my $y = $base - int(($base - $upper) * $values[$i - 1] / $top);
+    $im->filledRectangle($x, $y, $x + $slot - 6, $base - 1, $bar) if $y < $base;
 }
-$im->stringFT($black, $font, 16, 0, $left, 35, 'Requests per month') or die "stringFT: $@";
 binmode STDOUT;
 print "Content-Type: image/png\r\n\r\n", $im->png;
+
+# %XX escapes and + as a blank, as browsers send them.
+sub Decode {
+    my ($text) = @_;
+    $text =~ tr/+/ /;
+    $text =~ s/%([0-9A-Fa-f]{2})/chr hex $1/ge;
+    return $text;
+}
