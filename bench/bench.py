@@ -7,8 +7,11 @@ Instruction counts come from valgrind's callgrind (the same on every run);
 times and peak memory are medians of interleaved runs, given as ratios.
 """
 import argparse
+import json
 import os
 import re
+import shutil
+import socket
 import statistics
 import subprocess
 import sys
@@ -21,18 +24,36 @@ FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
 # Goals.
 CALL_GOAL = 1.05      # korvid's GdImageSetPixel loop against the floor, per call
-STARTUP_GOAL = 1.20   # korvid's empty program against regina's
+STARTUP_GOAL = 1.20   # korvid's empty program against regina's, in instructions
+STARTUP_WALL_GOAL = 1.5  # the same in wall time
 LIVE_GOAL = 1.05      # a call with 10,000 live images against one
 CHURN_GOAL = 1.05     # peak memory for 1,000,000 images created against 100,000
+THUMB_GOAL = 1.05     # the thumbnail job's wall time against the cheaper peer's
+WEB_GOAL = 6.0        # the chart's requests per second over CGI against the faster CGI peer
 
-# The per-call loops: program, function, the gd routine it makes.
+# The per-call loops: program, function, the gd routine it makes, the row's
+# label, and the functions the loop's set-up needs besides.
 LOOPS = [
-    ("setpixel.rexx", "GdImageSetPixel", "gdImageSetPixel"),
-    ("getpixel.rexx", "GdImageGetPixel", "gdImageGetPixel"),
-    ("line.rexx", "GdImageLine", "gdImageLine"),
-    ("colorallocate.rexx", "GdImageColorAllocate", "gdImageColorAllocate"),
-    ("string.rexx", "GdImageString", "gdImageString"),
+    ("setpixel.rexx", "GdImageSetPixel", "gdImageSetPixel", "GdImageSetPixel", []),
+    ("getpixel.rexx", "GdImageGetPixel", "gdImageGetPixel", "GdImageGetPixel", []),
+    ("line.rexx", "GdImageLine", "gdImageLine", "GdImageLine", []),
+    ("colorallocate.rexx", "GdImageColorAllocate", "gdImageColorAllocate",
+     "GdImageColorAllocate", []),
+    ("string.rexx", "GdImageString", "gdImageString", "GdImageString", []),
+    ("setpixel-truecolour.rexx", "GdImageSetPixel", "gdImageSetPixel",
+     "GdImageSetPixel, true colour", ["GdImageCreateTrueColor"]),
+    ("filledellipse.rexx", "GdImageFilledEllipse", "gdImageFilledEllipse",
+     "GdImageFilledEllipse", []),
 ]
+
+# The web benchmark: the chart's path under the server's root, who serves it.
+WEB_TARGETS = [
+    ("korvid", "chart.cgi", "korvid as CGI"),
+    ("php-cgi", "chart.php", "PHP as CGI (php-cgi)"),
+    ("perl", "chart.pl", "Perl as CGI"),
+    ("php-fpm", "fpm/chart.php", "PHP under php-fpm (8 workers)"),
+]
+WEB_QUERY = "?values=12,19,3,5,2,3,9,15,7,11,4,8&title=Requests+per+month"
 
 
 class Bench:
@@ -42,6 +63,9 @@ class Bench:
         self.floor = build / "bench" / "floor"
         self.lean = build / "bench" / "korvid-lean"
         self.imgcompare = build / "bench" / "imgcompare"
+        self.timer = build / "bench" / "timer"
+        self.load = build / "bench" / "load"
+        self.photos = build / "bench" / "photos"
         self.work = build / "bench" / "work"
         self.work.mkdir(parents=True, exist_ok=True)
         self.quick = quick
@@ -49,12 +73,15 @@ class Bench:
         self.runs = 3 if quick else 11
         self.lines = []  # of RESULTS.md
         self.verdicts = []
+        listed = subprocess.run([str(build / "korvid-functions")], capture_output=True, text=True,
+                                check=True).stdout
+        self.functions = {json.loads(line)["name"] for line in listed.splitlines() if line}
 
     # -- measuring ------------------------------------------------------
 
     def run(self, cmd, **kw):
         return subprocess.run([str(c) for c in cmd], cwd=self.work, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, **kw)
+                              stderr=subprocess.PIPE, text=True, errors="replace", **kw)
 
     def callgrind(self, name, cmd):
         """Runs cmd under callgrind; its total instruction count and profile."""
@@ -80,33 +107,77 @@ class Bench:
             costs[key] = costs.get(key, 0) + int(m.group(1).replace(",", ""))
         return costs
 
-    def timed(self, cmd):
-        """Wall time in seconds and peak resident memory in KiB of one run.
+    def callgrind_all(self, commands, env=None, at_once=6):
+        """Runs the commands under callgrind, at_once of them at a time (the
+        counts do not depend on what else runs). commands: {key: (name, cmd)};
+        the profiles are NAME.cg in the work folder. {key: total instructions}."""
+        pending, running, totals = list(commands.items()), [], {}
+        while pending or running:
+            while pending and len(running) < at_once:
+                key, (name, cmd) = pending.pop(0)
+                out = self.work / f"{name}.cg"
+                running.append((key, out, cmd, subprocess.Popen(
+                    ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] +
+                    [str(c) for c in cmd], cwd=self.work, env=env, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.PIPE, text=True)))
+            key, out, cmd, proc = running.pop(0)
+            _, err = proc.communicate()
+            if proc.returncode != 0:
+                sys.exit(f"bench: {' '.join(map(str, cmd))} failed under callgrind:\n{err[-2000:]}")
+            totals[key] = self.total(out)
+        return totals
 
-        The peak comes from /usr/bin/time: a child's ru_maxrss counts its
-        memory from before exec too, which for a child of this Python
-        process would be Python's own."""
-        rss = self.work / "rss.txt"
-        start = time.perf_counter()
-        r = self.run(["/usr/bin/time", "-f", "%M", "-o", rss] + cmd)
-        elapsed = time.perf_counter() - start
+    def total(self, out):
+        for line in out.read_text(errors="replace").splitlines():
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+        sys.exit(f"bench: no total in {out}")
+
+    def check(self, cmd, env=None):
+        """Runs cmd once and stops the bench if it fails. NAME=VALUE words
+        before the command are set in its environment, as timer does."""
+        settings = []
+        while cmd and "=" in str(cmd[0]) and not str(cmd[0]).startswith("="):
+            settings.append(str(cmd[0]).split("=", 1))
+            cmd = cmd[1:]
+        if settings:
+            env = dict(env or os.environ, **dict(settings))
+        r = self.run(cmd, env=env)
         if r.returncode != 0:
             sys.exit(f"bench: {' '.join(map(str, cmd))} failed ({r.returncode}):\n{r.stderr[-2000:]}")
-        return elapsed, int(rss.read_text().split()[-1])
+        return r
 
-    def medians(self, commands, runs):
-        """Runs the commands in turn, runs times each; median time and memory."""
+    def medians(self, commands, runs, env=None):
+        """Runs the commands in turn through timer, runs rounds after a warm-up
+        round; {key: {"wall": s, "cpu": s, "peak": KiB}}, each a median.
+
+        timer starts each command with posix_spawn and reads the kernel's
+        accounting of the child, so nothing but timer's own small image lies
+        between them (a child's peak memory counts from before its exec)."""
         for cmd in commands.values():
-            self.timed(cmd)  # warm the page cache
-        times = {k: [] for k in commands}
-        memory = {k: [] for k in commands}
-        for _ in range(runs):
-            for key, cmd in commands.items():
-                t, m = self.timed(cmd)
-                times[key].append(t)
-                memory[key].append(m)
-        return ({k: statistics.median(v) for k, v in times.items()},
-                {k: statistics.median(v) for k, v in memory.items()})
+            self.check(cmd, env)
+        keys = list(commands)
+        line = [self.timer, runs]
+        for key in keys:
+            line += ["--"] + commands[key]
+        r = self.run(line, env=env)
+        if r.returncode != 0:
+            sys.exit(f"bench: timer failed ({r.returncode}):\n{r.stdout[-1000:]}{r.stderr[-1000:]}")
+        runs_of = {k: [] for k in keys}
+        for row in r.stdout.splitlines():
+            k, _, wall, user, system, peak, _ = map(int, row.split())
+            runs_of[keys[k]].append((wall / 1e6, (user + system) / 1e6, peak))
+        return {k: {"wall": statistics.median(v[0] for v in runs),
+                    "cpu": statistics.median(v[1] for v in runs),
+                    "peak": statistics.median(v[2] for v in runs),
+                    "runs": runs} for k, runs in runs_of.items()}
+
+    @staticmethod
+    def paired(m, a, b, what="wall"):
+        """The median of a's time ÷ b's, round by round: a drift in the
+        machine's speed between rounds cancels out of each pair."""
+        field = {"wall": 0, "cpu": 1}[what]
+        return statistics.median(x[field] / y[field] for x, y in zip(m[a]["runs"], m[b]["runs"]))
 
     # -- reporting ------------------------------------------------------
 
@@ -122,7 +193,8 @@ class Bench:
         self.say()
 
     def verdict(self, what, value, goal, met):
-        word = "met" if met else "MISSED"
+        """Records a goal; met is None when it could not be measured."""
+        word = "not measured" if met is None else "met" if met else "MISSED"
         self.verdicts.append((what, value, goal, word))
         return word
 
@@ -142,14 +214,24 @@ class Bench:
         rows = []
         self.call_profiles = {}
         d = self.n2 - self.n1
-        for program, function, gd in LOOPS:
+        missing, loops, runs = [], [], {}
+        for program, function, gd, label, needs in LOOPS:
+            absent = [f for f in [function] + needs if f not in self.functions]
+            if absent:
+                missing.append(f"{label} (needs {', '.join(absent)})")
+                continue
             prog = BENCH / "rexx" / program
-            counts = {}
+            stem = Path(program).stem
             for host in ("korvid", "floor"):
                 for n in (self.n1, self.n2):
                     cmd = ([self.korvid, prog, "korvid", n] if host == "korvid"
                            else [self.floor, function, prog, "floor", n])
-                    counts[host, n] = self.callgrind(f"call-{function}-{host}-{n}", cmd)
+                    runs[label, host, n] = (f"call-{stem}-{host}-{n}", cmd)
+            loops.append((function, gd, label))
+        totals = self.callgrind_all(runs)
+        for function, gd, label in loops:
+            counts = {(h, n): (totals[label, h, n], self.work / f"{runs[label, h, n][0]}.cg")
+                      for h in ("korvid", "floor") for n in (self.n1, self.n2)}
             kv = (counts["korvid", self.n2][0] - counts["korvid", self.n1][0]) / d
             fv = (counts["floor", self.n2][0] - counts["floor", self.n1][0]) / d
             inc2 = self.profile(counts["korvid", self.n2][1], True)
@@ -158,17 +240,21 @@ class Bench:
             pkg = kv - fv - gdv
             ratio = kv / fv
             goal = ""
-            if function == "GdImageSetPixel":
+            if label == "GdImageSetPixel":
                 met = ratio <= CALL_GOAL
                 goal = f"≤ {CALL_GOAL}: " + self.verdict(
                     "Per call, GdImageSetPixel against the floor", f"{ratio:.3f}",
                     f"≤ {CALL_GOAL}", met)
-            rows.append([function, f"{fv:,.0f}", f"{kv:,.0f}", f"{pkg:,.0f}", f"{gdv:,.0f}",
+            rows.append([label, f"{fv:,.0f}", f"{kv:,.0f}", f"{pkg:,.0f}", f"{gdv:,.0f}",
                          f"{ratio:.3f}", f"{(fv + pkg) / fv:.3f}", goal])
-            self.call_profiles[function] = [counts[h, n][1] for h in ("korvid", "floor")
-                                            for n in (self.n1, self.n2)]
+            self.call_profiles[label] = [counts[h, n][1] for h in ("korvid", "floor")
+                                         for n in (self.n1, self.n2)]
         self.table(["function", "floor", "korvid", "package", "gd", "korvid ÷ floor",
                     "(floor + package) ÷ floor", "goal"], rows)
+        if missing:
+            self.say("Not measured, for want of functions korvid does not have yet: " +
+                     "; ".join(missing) + ".")
+            self.say()
         self.say("Instructions per call. *(floor + package) ÷ floor* leaves out gd's own work: it is "
                  "the overhead the package adds to the interpreter's call. The GdImageColorAllocate loop "
                  "fills the palette within its first 255 calls; after that gd searches all 256 "
@@ -184,7 +270,10 @@ class Bench:
                  "inside libregina, which has no symbols.")
         self.say()
         d = self.n2 - self.n1
-        for function in ("GdImageSetPixel", "GdImageGetPixel", "GdImageString"):
+        for function in ("GdImageSetPixel", "GdImageGetPixel", "GdImageString",
+                         "GdImageSetPixel, true colour"):
+            if function not in self.call_profiles:
+                continue
             k1, k2, f1, f2 = self.call_profiles[function]
             pk1, pk2 = self.profile(k1, False), self.profile(k2, False)
             pf1, pf2 = self.profile(f1, False), self.profile(f2, False)
@@ -214,8 +303,8 @@ class Bench:
         self.say(f"*chart*: a 1000×600 palette image with 300 filled bars, 312 lines, 173 labels "
                  f"in gd's tiny and small fonts and a 20-point TrueType title (DejaVuSans), written "
                  f"as PNG. *small*: a 64×32 image with a rectangle and a word, written as PNG. "
-                 f"Whole-process wall time and peak resident memory: medians of {self.runs} "
-                 f"interleaved runs. Instructions: one callgrind run each (whole process).")
+                 f"Whole-process wall time and peak resident memory (through `timer`, see "
+                 f"section 3): medians of {self.runs} interleaved runs. Instructions: one callgrind run each (whole process).")
         self.say()
         jobs = BENCH / "jobs"
         rows = []
@@ -227,8 +316,10 @@ class Bench:
                 "perl": ["perl", jobs / f"{job}.pl", out["perl"], FONT],
                 "php": ["php", jobs / f"{job}.php", out["php"], FONT],
             }
-            times, memory = self.medians(cmds, self.runs)
-            instr = {k: self.callgrind(f"job-{job}-{k}", c)[0] for k, c in cmds.items()}
+            m = self.medians(cmds, self.runs)
+            times = {k: v["wall"] for k, v in m.items()}
+            memory = {k: v["peak"] for k, v in m.items()}
+            instr = self.callgrind_all({k: (f"job-{job}-{k}", c) for k, c in cmds.items()})
             for k in cmds:
                 rows.append([f"{job}: {k}", f"{times[k] * 1000:.1f} ms",
                              f"{times[k] / times['korvid']:.2f}", f"{memory[k] / 1024:.1f} MiB",
@@ -274,10 +365,13 @@ class Bench:
         empty = BENCH / "rexx" / "empty.rexx"
         hosts = {"regina": ["regina", empty], "korvid": [self.korvid, empty],
                  "floor": [self.floor, "NOTHING", empty]}
-        if self.lean.exists():
-            hosts["korvid-lean"] = [self.lean, empty]
-        counts = {k: self.callgrind(f"startup-{k}", c) for k, c in hosts.items()}
-        times, memory = self.medians(hosts, self.runs * 3)
+        for name in ("korvid-lean", "korvid-eager"):
+            if (self.build / "bench" / name).exists():
+                hosts[name] = [self.build / "bench" / name, empty]
+        totals = self.callgrind_all({k: (f"startup-{k}", c) for k, c in hosts.items()})
+        counts = {k: (totals[k], self.work / f"startup-{k}.cg") for k in hosts}
+        runs = 40 if self.quick else 400
+        m = self.medians(dict(hosts, true=["true"]), runs)
         rows = []
         for k in hosts:
             inc = self.profile(counts[k][1], True)
@@ -287,26 +381,44 @@ class Bench:
             relocs = self.relocations(hosts[k])
             rows.append([k, f"{counts[k][0]:,}", f"{counts[k][0] / counts['regina'][0]:.2f}",
                          f"{loader:,}", f"{register:,}" if register else "—", relocs,
-                         f"{times[k] * 1000:.2f} ms", f"{times[k] / times['regina']:.2f}",
-                         f"{memory[k] / 1024:.1f} MiB"])
+                         f"{m[k]['wall'] * 1000:.2f} ms", f"{m[k]['wall'] / m['regina']['wall']:.2f}",
+                         f"{m[k]['cpu'] * 1000:.2f} ms", f"{m[k]['peak'] / 1024:.1f} MiB"])
+        rows.append(["true", "", "", "", "", "", f"{m['true']['wall'] * 1000:.2f} ms",
+                     f"{m['true']['wall'] / m['regina']['wall']:.2f}",
+                     f"{m['true']['cpu'] * 1000:.2f} ms", f"{m['true']['peak'] / 1024:.1f} MiB"])
         self.table(["host", "instructions", "÷ regina", "in the dynamic loader",
-                    "in RegisterRxFunctions", "symbol relocations", "time", "÷ regina",
-                    "peak memory"], rows)
+                    "in RegisterRxFunctions", "symbol relocations", "wall time", "÷ regina",
+                    "CPU time", "peak memory"], rows)
         ratio = counts["korvid"][0] / counts["regina"][0]
+        wall = m["korvid"]["wall"] / m["regina"]["wall"]
         word = self.verdict("Start-up, korvid against regina (instructions)", f"{ratio:.2f}",
                             f"≤ {STARTUP_GOAL}", ratio <= STARTUP_GOAL)
-        self.say(f"Goal: korvid ≤ {STARTUP_GOAL} × regina in instructions: **{ratio:.2f}, {word}**. "
-                 f"*korvid-lean* is korvid's own objects linked with `-static-libstdc++ "
-                 f"-static-libgcc -no-pie` and static libpng, libjpeg, FreeType (with its brotli "
-                 f"and bzip2) and zlib; it shows what the link alone decides. *floor* registers one "
-                 f"function where korvid registers 69. Regina's first registration also starts "
-                 f"the interpreter's own library (about 250,000 instructions that `regina` spends "
-                 f"in its main as well).")
+        wall_word = self.verdict("Start-up, korvid against regina (wall time)", f"{wall:.2f}",
+                                 f"≤ {STARTUP_WALL_GOAL}", wall <= STARTUP_WALL_GOAL)
+        registered = len(self.functions)
+        self.say(f"Goals: korvid ≤ {STARTUP_WALL_GOAL} × regina in wall time: **{wall:.2f}, "
+                 f"{wall_word}**; ≤ {STARTUP_GOAL} × regina in instructions: **{ratio:.2f}, "
+                 f"{word}**. Wall and CPU time and peak memory are medians of {runs} runs of "
+                 f"each, interleaved (the goal's ratio is the median of the rounds' ratios, "
+                 f"korvid's run against regina's beside it), started by `timer` with posix_spawn (a shell or /usr/bin/time in "
+                 f"between would add its own start-up to both and shrink the ratio); *true* is "
+                 f"`/bin/true`, what starting any process costs here. *korvid-lean* is korvid's own "
+                 f"objects linked with `-static-libstdc++ -static-libgcc -no-pie` and static "
+                 f"libpng, libjpeg, libwebp, FreeType (with its brotli and bzip2) and zlib (libtiff "
+                 f"it loads on first use, as korvid does); it shows what the link alone decides. "
+                 f"*korvid-eager* is korvid with libtiff and libwebp loaded at start-up whatever "
+                 f"the program uses, as a plain link of the bundled gd's formats would load them. "
+                 f"*floor* registers one function where korvid registers {registered}. Regina's "
+                 f"first registration also starts the interpreter's own library (about 250,000 "
+                 f"instructions that `regina` spends in its main as well).")
         self.say()
-        per_row = (self.startup_reg("korvid", counts) - self.startup_reg("floor", counts)) / 68
-        self.say(f"Each of korvid's 69 registrations costs Regina about {per_row:,.0f} instructions "
-                 f"(RegisterRxFunctions of korvid against the floor's single row, per extra row).")
+        per_row = (self.startup_reg("korvid", counts) - self.startup_reg("floor", counts)) / \
+            (registered - 1)
+        self.say(f"Each of korvid's {registered} registrations costs Regina about {per_row:,.0f} "
+                 f"instructions (RegisterRxFunctions of korvid against the floor's single row, "
+                 f"per extra row).")
         self.say()
+        self.startup_wall = m
         if "korvid-lean" in counts:
             self.lean_ratio = counts["korvid-lean"][0] / counts["regina"][0]
 
@@ -330,7 +442,9 @@ class Bench:
         cmds = {small: [self.korvid, churn, small], big: [self.korvid, churn, big]}
         # Peak memory of a few MiB moves by a few per cent from run to run
         # (pages, address layout): more runs make the medians steady.
-        times, memory = self.medians(cmds, 1 if self.quick else 9)
+        m = self.medians(cmds, 1 if self.quick else 9)
+        times = {k: v["wall"] for k, v in m.items()}
+        memory = {k: v["peak"] for k, v in m.items()}
         growth = memory[big] / memory[small]
         word = self.verdict(f"Peak memory, {big:,} images created and destroyed against {small:,}",
                             f"{growth:.3f}", f"≤ {CHURN_GOAL}", growth <= CHURN_GOAL)
@@ -357,6 +471,320 @@ class Bench:
                  f"alive, so the lookups reach across the table.")
         self.say()
 
+    # -- 6. thumbnails ----------------------------------------------------
+
+    def thumbnails(self):
+        self.say("## 6. Thumbnails of photos: korvid, Perl's GD and PHP's gd")
+        self.say()
+        need = ["GdImageCreateFromFile", "GdImageCreateTrueColor", "GdImageCopyResampled"]
+        absent = [f for f in need if f not in self.functions]
+        if absent:
+            self.say(f"Not measured: korvid does not have {', '.join(absent)} yet.")
+            self.say()
+            self.verdict("Thumbnails, korvid's wall time against the cheaper peer's", "—",
+                         f"≤ {THUMB_GOAL}", None)
+            return
+        count = 2 if self.quick else 20
+        photos = self.work / f"photos-{count}"
+        listing = photos / "photos.txt"
+        if not listing.exists():
+            photos.mkdir(exist_ok=True)
+            self.check([self.photos, photos, count])
+        names = [line.split() for line in listing.read_text().splitlines()]
+        jobs = BENCH / "jobs"
+        out = {lang: self.work / f"thumbs-{lang}" for lang in ("korvid", "perl", "php")}
+        for folder in out.values():
+            folder.mkdir(exist_ok=True)
+        cmds = {
+            "korvid": [self.korvid, jobs / "thumbs.rexx", listing, out["korvid"]],
+            "perl": ["perl", jobs / "thumbs.pl", listing, out["perl"]],
+            "php": ["php", jobs / "thumbs.php", listing, out["php"]],
+        }
+        runs = 1 if self.quick else 11
+        m = self.medians(cmds, runs)
+        instr = self.callgrind_all({k: (f"thumbs-{k}", c) for k, c in cmds.items()})
+        peers = ("perl", "php")
+        best = {what: min(m[p][what] for p in peers) for what in ("wall", "cpu", "peak")}
+        best_instr = min(instr[p] for p in peers)
+        rows = []
+        for k in cmds:
+            rows.append([k, f"{m[k]['wall']:.3f} s", f"{m[k]['wall'] / best['wall']:.3f}",
+                         f"{m[k]['cpu']:.3f} s", f"{m[k]['cpu'] / best['cpu']:.3f}",
+                         f"{m[k]['peak'] / 1024:.1f} MiB", f"{m[k]['peak'] / best['peak']:.2f}",
+                         f"{instr[k] / 1e6:,.0f} M", f"{instr[k] / best_instr:.3f}"])
+        self.table(["job", "wall time", "÷ cheaper peer", "CPU time", "÷ cheaper peer",
+                    "peak memory", "÷ smaller peer", "instructions", "÷ fewer peer"], rows)
+        cheaper = min(peers, key=lambda p: m[p]["wall"])
+        ratio = self.paired(m, "korvid", cheaper)
+        cpu = self.paired(m, "korvid", min(peers, key=lambda p: m[p]["cpu"]), "cpu")
+        word = self.verdict("Thumbnails, korvid's wall time against the cheaper peer's",
+                            f"{ratio:.3f}", f"≤ {THUMB_GOAL}", ratio <= THUMB_GOAL)
+        turned = sum(1 for _, o in names if o not in ("0", "1"))
+        self.say(f"{count} photos of 2400×1600 (landscapes with sensor noise, JPEG quality 90, made "
+                 f"by `bench/photos`), {turned} of them with an EXIF orientation that turns or "
+                 f"flips them, {sum(1 for _, o in names if o == '0')} without EXIF. Each job reads "
+                 f"every photo, makes a true-colour image of a tenth of its size (240×160, or "
+                 f"160×240 for a photo turned a quarter), copies the photo into it with "
+                 f"`gdImageCopyResampled` and writes it as JPEG of quality 85. korvid's "
+                 f"`GdImageCreateFromFile` turns a photo by its EXIF orientation itself; Perl's GD "
+                 f"and PHP's gd do not read EXIF, so their scripts turn the full-size photo by "
+                 f"hand (flips in place, quarter turns into a new image), from the orientation in "
+                 f"the folder's list. Medians of {runs} interleaved runs; instructions from one "
+                 f"callgrind run each. Goal: korvid within {THUMB_GOAL} × the cheaper peer's wall "
+                 f"time ({cheaper}'s), taken round by round (the median of the {runs} rounds' "
+                 f"ratios, which a drift of the machine's load between rounds does not move): "
+                 f"**{ratio:.3f}, {word}**; in CPU time, the same way, {cpu:.3f}; in "
+                 f"instructions, which no load moves, "
+                 f"{instr['korvid'] / best_instr:.3f}.")
+        self.say()
+        self.thumb_rows(names, out)
+
+    def thumb_rows(self, names, out):
+        rows, equal = [], 0
+        for name, orientation in names:
+            row = [name, orientation]
+            same = True
+            for other in ("perl", "php"):
+                r = self.run([self.imgcompare, out["korvid"] / name, out[other] / name])
+                if r.returncode == 2:
+                    sys.exit(f"bench: imgcompare: {r.stderr}")
+                fields = dict(f.split("=") for f in r.stdout.split())
+                row.append(fields["differing_pixels"])
+                same = same and r.returncode == 0
+            size = dict(f.split("=") for f in r.stdout.split())["size"].split("/")[0]
+            same_bytes = all((out["korvid"] / name).read_bytes() == (out[o] / name).read_bytes()
+                             for o in ("perl", "php"))
+            row += [size, "yes" if same_bytes else "no"]
+            equal += same
+            rows.append(row)
+        self.say("The thumbnails, korvid's against each peer's, pixel for pixel (decoded by gd):")
+        self.say()
+        self.table(["photo", "EXIF orientation", "pixels differing from Perl's",
+                    "from PHP's", "size", "files byte for byte equal"], rows, left=2)
+        self.say(f"{equal} of {len(names)} thumbnails have the same pixels in all three. "
+                 f"Orientation 0: no EXIF block. The peers' turned thumbnails are turned by hand "
+                 f"before scaling, so every turned one is also a check of korvid's reading of the "
+                 f"orientation: a tag read wrong shows as differing pixels here.")
+        self.say()
+        self.thumbs_equal = (equal, len(names))
+
+    # -- 7. the web -----------------------------------------------------
+
+    def web(self):
+        self.say("## 7. A chart over HTTP: korvid, PHP and Perl behind one lighttpd")
+        self.say()
+        cgi = ROOT / "examples" / "chart.cgi"
+        if "GdImagePngPtr" not in self.functions or not cgi.exists():
+            self.say("Not measured: korvid does not have GdImagePngPtr and examples/chart.cgi yet.")
+            self.say()
+            for clients in (1, 8):
+                self.verdict(f"Chart over HTTP, {clients} client{'s' * (clients > 1)}: korvid's "
+                             f"requests per second against the faster CGI peer's", "—",
+                             f"≥ {WEB_GOAL}", None)
+            return
+        web = self.work / "web"
+        shutil.rmtree(web, ignore_errors=True)
+        (web / "root" / "fpm").mkdir(parents=True)
+        shutil.copy(cgi, web / "root" / "chart.cgi")
+        shutil.copy(BENCH / "web" / "chart.pl", web / "root" / "chart.pl")
+        shutil.copy(BENCH / "web" / "chart.php", web / "root" / "chart.php")
+        shutil.copy(BENCH / "web" / "chart.php", web / "root" / "fpm" / "chart.php")
+        port = FreePort()
+        (web / "lighttpd.conf").write_text(LIGHTTPD_CONF.format(
+            root=web / "root", port=port, log=web / "lighttpd.log", korvid=self.korvid,
+            perl=shutil.which("perl"), php_cgi=shutil.which("php-cgi"), socket=web / "fpm.sock"))
+        (web / "fpm.conf").write_text(FPM_CONF.format(log=web / "fpm.log", socket=web / "fpm.sock"))
+        fpm = [FindFpm(), "--nodaemonize", "--fpm-config", web / "fpm.conf"]
+        if os.geteuid() == 0:
+            fpm.append("--allow-to-run-as-root")
+        servers = []
+        try:
+            servers.append(Serve(fpm, web / "fpm.out", lambda: (web / "fpm.sock").exists()))
+            servers.append(Serve(["lighttpd", "-D", "-f", web / "lighttpd.conf"],
+                                 web / "lighttpd.out", lambda: Listening(port)))
+            bodies = {}
+            for key, path, _ in WEB_TARGETS:
+                bodies[key] = web / f"{key}.png"
+                self.fetch(port, path, 10, 1, bodies[key])
+            per = {1: 600, 8: 1200} if not self.quick else {1: 30, 8: 60}
+            rounds = 1 if self.quick else 3
+            results = {}
+            for clients, requests in per.items():
+                for key, _, _ in WEB_TARGETS:
+                    results[key, clients] = ([], 0.0)
+                for _ in range(rounds):
+                    for key, path, _ in WEB_TARGETS:
+                        wall, latencies = self.fetch(port, path, requests // rounds, clients)
+                        got, took = results[key, clients]
+                        results[key, clients] = (got + latencies, took + wall)
+        finally:
+            for server in reversed(servers):
+                server.terminate()
+                server.wait(timeout=30)
+        rows = []
+        rate = {}
+        for clients in per:
+            for key, _, label in WEB_TARGETS:
+                latencies, wall = results[key, clients]
+                rate[key, clients] = len(latencies) / wall
+        for clients in per:
+            for key, _, label in WEB_TARGETS:
+                latencies, _ = results[key, clients]
+                ms = sorted(v / 1000 for v in latencies)
+                rows.append([label, clients, len(ms), f"{rate[key, clients]:,.0f}",
+                             f"{rate['korvid', clients] / rate[key, clients]:.2f}",
+                             f"{statistics.median(ms):.1f} ms", f"{Percentile(ms, 99):.1f} ms"])
+        self.table(["served by", "clients", "requests", "requests per second",
+                    "korvid's rate ÷ this", "median latency", "99th percentile"], rows)
+        verdicts = []
+        for clients in per:
+            peer = max(rate["php-cgi", clients], rate["perl", clients])
+            ratio = rate["korvid", clients] / peer
+            word = self.verdict(f"Chart over HTTP, {clients} client{'s' * (clients > 1)}: korvid's "
+                                f"requests per second against the faster CGI peer's",
+                                f"{ratio:.2f}", f"≥ {WEB_GOAL}", ratio >= WEB_GOAL)
+            verdicts.append(f"{clients} client{'s' * (clients > 1)}: **{ratio:.2f}, {word}**")
+        self.say(f"The chart of `examples/chart.cgi` (a 320×200 palette image: a title and the "
+                 f"scale in gd's medium bold and tiny fonts, two axes, a bar for each of the 12 "
+                 f"numbers of the query string `{WEB_QUERY}`, written as PNG after its header), "
+                 f"and the same gd calls in `bench/web/chart.php` and `bench/web/chart.pl`, "
+                 f"behind one lighttpd "
+                 f"{LighttpdVersion()} on 127.0.0.1: korvid, php-cgi and perl started by mod_cgi "
+                 f"for every request, and php-fpm's 8 persistent workers (static pool, opcache as "
+                 f"Debian configures it) reached through mod_fastcgi. The client is `bench/load`: "
+                 f"each request a new connection, the next request sent when the last response "
+                 f"has been read, from 1 or 8 threads; {rounds} round{'s' * (rounds > 1)} of every server in "
+                 f"turn, rates over the rounds' summed time. Goal: korvid's rate at least {WEB_GOAL} × "
+                 f"the faster of PHP's and Perl's CGI: " + "; ".join(verdicts) + ".")
+        self.say()
+        self.web_same(bodies)
+        self.web_costs(cgi, web, results)
+
+    def fetch(self, port, path, requests, clients, body=None):
+        """Requests through the load client; (seconds, [latency in µs])."""
+        cmd = [self.load, port, "/" + path + WEB_QUERY, requests, clients]
+        if body:
+            cmd.append(body)
+        r = self.run(cmd)
+        if r.returncode != 0:
+            sys.exit(f"bench: load {path}: {r.stdout.splitlines()[:1]} {r.stderr[-1000:]}")
+        lines = r.stdout.splitlines()
+        fields = dict(f.split("=") for f in lines[0].split())
+        return int(fields["wall_us"]) / 1e6, [int(v) for v in lines[1:]]
+
+    def web_same(self, bodies):
+        rows = []
+        for key, _, label in WEB_TARGETS[1:]:
+            r = self.run([self.imgcompare, bodies["korvid"], bodies[key]])
+            if r.returncode == 2:
+                sys.exit(f"bench: imgcompare: {r.stderr}")
+            fields = dict(f.split("=") for f in r.stdout.split())
+            rows.append([f"korvid against {label}", fields["differing_pixels"],
+                         "yes" if bodies["korvid"].read_bytes() == bodies[key].read_bytes()
+                         else "no"])
+        self.say("The PNG each server sent, korvid's against the others':")
+        self.say()
+        self.table(["images", "differing pixels", "bytes equal"], rows)
+
+    def web_costs(self, cgi, web, results):
+        """Where a korvid request's time goes, and what the others cost."""
+        self.say("### What a request costs, and where it goes")
+        self.say()
+        env = dict(os.environ, GATEWAY_INTERFACE="CGI/1.1", REQUEST_METHOD="GET",
+                   QUERY_STRING=WEB_QUERY[1:], REDIRECT_STATUS="200")
+        (web / "root" / "empty.php").write_text("<?php\n")
+        empty = BENCH / "rexx" / "empty.rexx"
+        runs = 10 if self.quick else 100
+        cmds = {
+            "true": ["true"],
+            "korvid-empty": [self.korvid, empty],
+            "korvid": [self.korvid, web / "root" / "chart.cgi"],
+            "php-empty": [f"SCRIPT_FILENAME={web / 'root' / 'empty.php'}", "php-cgi"],
+            "php-cgi": [f"SCRIPT_FILENAME={web / 'root' / 'chart.php'}", "php-cgi"],
+            "perl-empty": ["perl", "-e", ""],
+            "perl-gd": ["perl", "-MGD", "-e", ""],
+            "perl": ["perl", web / "root" / "chart.pl"],
+        }
+        m = self.medians(cmds, runs, env=env)
+        ms = {k: v["wall"] * 1000 for k, v in m.items()}
+        latency = {key: statistics.median(results[key, 1][0]) / 1000 for key, _, _ in WEB_TARGETS}
+        total = self.callgrind_all({"korvid": ("web-korvid", cmds["korvid"])}, env=env)["korvid"]
+        inc = self.profile(self.work / "web-korvid.cg", True)
+        program = Find(inc, "RexxStart")
+        fonts = Find(inc, "FT_Init_FreeType") + Find(inc, "FT_Open_Face")
+        drawing = Find(inc, "gdImageLine") + Find(inc, "gdImageFilledRectangle") + \
+            Find(inc, "gdImageString") + Find(inc, "gdImageStringFTEx") - fonts
+        encoding = Find(inc, "_gdImagePngCtxEx")
+        own = {f.name for folder in ("package", "common", "host") for f in (ROOT / folder).iterdir()}
+        package = sum(v for k, v in self.profile(self.work / "web-korvid.cg", False).items()
+                      if k.partition(" (")[2].rstrip(")") in own)
+        interpreting = program - package - fonts - drawing - encoding
+        loader = Find(inc, "_dl_start")
+        register = Find(inc, "RegisterRxFunctions")
+        outside = total - program
+        parts = [
+            ("start-up: the dynamic loader loading and linking the libraries", loader),
+            ("start-up: registering the functions", register),
+            ("start-up and exit: the rest (libc, Regina's set-up, freeing)",
+             outside - loader - register),
+            ("interpreting the program (Regina)", interpreting),
+            ("the package's own code (arguments, handles, results, checks before gd)", package),
+            ("loading fonts: FreeType's start and a TrueType file" +
+             (" (none here: gd's own fonts are part of the program)" if not fonts else ""), fonts),
+            ("drawing: lines, bars, text", drawing),
+            ("encoding the PNG (libpng and zlib)", encoding),
+        ]
+        rows = [[what, f"{n:,}", f"{n / total * 100:.0f} %"] for what, n in parts]
+        rows.append(["**one request**", f"**{total:,}**", "100 %"])
+        self.say(f"One korvid request, run by itself with the request's environment under "
+                 f"callgrind, in instructions (inclusive counts of the routines that do each "
+                 f"part; the package's own code is the self count of every function in its "
+                 f"sources, wherever it runs; symbols bound as the program runs are counted "
+                 f"where they are first called):")
+        self.say()
+        self.table(["part", "instructions", "share"], rows)
+        time_rows = [
+            ["starting any process (`/bin/true`)", f"{ms['true']:.2f} ms"],
+            ["korvid's start-up and exit above that (an empty program)",
+             f"{ms['korvid-empty'] - ms['true']:.2f} ms"],
+            ["the chart program: interpreting, drawing, encoding",
+             f"{ms['korvid'] - ms['korvid-empty']:.2f} ms"],
+            ["the server: lighttpd's fork and exec, pipes, HTTP over loopback",
+             f"{latency['korvid'] - ms['korvid']:.2f} ms"],
+            ["**a request, median latency at 1 client**", f"**{latency['korvid']:.2f} ms**"],
+        ]
+        self.say("The same request in wall time: the program run by itself (medians of "
+                 f"{runs} interleaved runs through `timer`) against the median latency of "
+                 "section 7 at one client:")
+        self.say()
+        self.table(["part", "wall time"], time_rows)
+        peer_rows = [
+            ["PHP as CGI", f"{ms['php-empty']:.1f} ms (an empty script)", f"{ms['php-cgi']:.1f} ms",
+             f"{latency['php-cgi']:.1f} ms"],
+            ["Perl as CGI", f"{ms['perl-empty']:.1f} ms (`perl -e ''`), "
+             f"{ms['perl-gd']:.1f} ms with `-MGD`", f"{ms['perl']:.1f} ms",
+             f"{latency['perl']:.1f} ms"],
+            ["korvid as CGI", f"{ms['korvid-empty']:.1f} ms (an empty program)",
+             f"{ms['korvid']:.1f} ms", f"{latency['korvid']:.1f} ms"],
+            ["PHP under php-fpm", "none: the worker is running", "",
+             f"{latency['php-fpm']:.1f} ms"],
+        ]
+        self.say("Every server's request beside korvid's:")
+        self.say()
+        self.table(["served by", "start-up", "the chart program by itself", "median latency"],
+                   peer_rows)
+        gap = latency["korvid"] - latency["php-fpm"]
+        self.say(f"korvid's request takes {gap:.1f} ms longer than php-fpm's "
+                 f"({latency['korvid']:.1f} against {latency['php-fpm']:.1f} ms). Of korvid's, "
+                 f"{ms['korvid-empty']:.1f} ms are a process being started and ended "
+                 f"({ms['true']:.1f} ms of it any process's cost here) and "
+                 f"{latency['korvid'] - ms['korvid']:.1f} ms the server's fork and pipes: a CGI "
+                 f"program pays both on every request, a php-fpm worker neither. The chart itself "
+                 f"takes korvid {ms['korvid'] - ms['korvid-empty']:.1f} ms.")
+        self.say()
+        self.web_ms = ms
+        self.web_latency = latency
+
     # -- all ------------------------------------------------------------
 
     def summary(self):
@@ -369,9 +797,84 @@ class Bench:
                 "## Goals", "",
                 "| goal | measured | target | |", "|---|---:|---:|---|"]
         for what, value, goal, word in self.verdicts:
-            head.append(f"| {what} | {value} | {goal} | {'met' if word == 'met' else '**missed**'} |")
+            shown = {"met": "met", "MISSED": "**missed**"}.get(word, word)
+            head.append(f"| {what} | {value} | {goal} | {shown} |")
         head.append("")
         return head
+
+
+LIGHTTPD_CONF = """\
+server.document-root = "{root}"
+server.bind = "127.0.0.1"
+server.port = {port}
+server.errorlog = "{log}"
+server.max-connections = 256
+server.modules = ("mod_fastcgi", "mod_cgi")
+cgi.assign = (".cgi" => "{korvid}", ".pl" => "{perl}", ".php" => "{php_cgi}")
+$HTTP["url"] =~ "^/fpm/" {{
+    fastcgi.server = (".php" => (("socket" => "{socket}")))
+}}
+"""
+
+FPM_CONF = """\
+[global]
+error_log = {log}
+daemonize = no
+
+[chart]
+listen = {socket}
+pm = static
+pm.max_children = 8
+"""
+
+
+def FreePort():
+    """A port on the loopback that nothing listens on now."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def Listening(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def Serve(cmd, log, ready):
+    """Starts a server in the foreground of its own; waits until ready()."""
+    out = open(log, "w")
+    proc = subprocess.Popen([str(c) for c in cmd], stdout=out, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL)
+    out.close()
+    for _ in range(200):
+        if ready():
+            return proc
+        if proc.poll() is not None:
+            break
+        time.sleep(0.05)
+    proc.terminate()
+    proc.wait(timeout=30)
+    sys.exit(f"bench: {' '.join(map(str, cmd))} did not start:\n{Path(log).read_text()[-2000:]}")
+
+
+def FindFpm():
+    for name in ("php-fpm", *(f"php-fpm{v}" for v in ("8.4", "8.3", "8.2", "8.1"))):
+        for folder in ("/usr/sbin", "/usr/bin"):
+            if Path(folder, name).exists():
+                return Path(folder, name)
+    sys.exit("bench: php-fpm is not installed (bench/run installs it)")
+
+
+def LighttpdVersion():
+    r = subprocess.run(["lighttpd", "-v"], capture_output=True, text=True)
+    m = re.search(r"lighttpd/(\S+)", r.stdout + r.stderr)
+    return m.group(1) if m else "?"
+
+
+def Percentile(ordered, p):
+    """The p-th percentile of an ordered list (nearest rank)."""
+    rank = max(1, -(-len(ordered) * p // 100))
+    return ordered[int(rank) - 1]
 
 
 def Shorten(name):
@@ -423,6 +926,8 @@ def main():
     b.startup()
     b.scale()
     b.compare()
+    b.thumbnails()
+    b.web()
     notes = BENCH / "findings.md"
     text = b.summary() + b.lines
     if notes.exists():

@@ -1,6 +1,6 @@
-// imgcompare: tells whether two PNG files hold the same picture.
+// imgcompare: tells whether two image files (PNG or JPEG) hold the same picture.
 //
-// Usage: imgcompare A.png B.png
+// Usage: imgcompare A B
 // Prints one line of key=value pairs: gd's gdImageCompare flags (0 when gd
 // sees no difference), the size and colour count of each image, and the
 // number of pixels whose colours (red, green, blue, alpha) differ.
@@ -20,7 +20,9 @@ using Image = std::unique_ptr<gdImage, Destroy>;
 Image Read(const char* path) {
     FILE* in = fopen(path, "rb");
     if (!in) return nullptr;
-    Image im(gdImageCreateFromPng(in));
+    int first = fgetc(in);
+    rewind(in);
+    Image im(first == 0xff ? gdImageCreateFromJpeg(in) : gdImageCreateFromPng(in));
     fclose(in);
     return im;
 }
@@ -35,7 +37,7 @@ int Colour(gdImagePtr im, int x, int y) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        fprintf(stderr, "Usage: imgcompare A.png B.png\n");
+        fprintf(stderr, "Usage: imgcompare A B\n");
         return 2;
     }
     Image a = Read(argv[1]), b = Read(argv[2]);
