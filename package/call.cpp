@@ -487,3 +487,8 @@ int ImageNumber(Call& c, int (*read)(gdImagePtr)) {
     if (!c.ok()) return c.reject();
     return c.value(read(im));
 }
+
+void Call::withinGdColours(int n, gdImagePtr im) {
+    if (ok() && !InGdColours(im))
+        refuse(n, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
+}

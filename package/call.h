@@ -80,6 +80,9 @@ public:
     // below its number of colours, on a true-colour image a packed colour
     // (alpha x 2^24 + red x 2^16 + green x 2^8 + blue, up to 2147483647).
     int imageColour(int n, gdImagePtr im);
+    // Refuses the image of argument n when it is a palette image with
+    // entries beyond gd's colours (see InGdColours in duplicate.h).
+    void withinGdColours(int n, gdImagePtr im);
     int gd2Format(int n) { return ok() ? ParseGd2Format(arg(n)) : 0; }
     gdFontPtr font(int n);                // "Invalid font name: %s" when none
     std::string text(int n) const;        // up to the first NUL; "" when omitted

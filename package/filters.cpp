@@ -51,18 +51,12 @@ private:
     char* previous_;
 };
 
-// A palette image that gd cannot compute with (see InGdColours).
-void InColours(Call& c, gdImagePtr im) {
-    if (c.ok() && !InGdColours(im))
-        c.refuse(1, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
-}
-
 }  // namespace
 
 // image -> "": one of gd's filters
 int Filter(Call& c, int (*filter)(gdImagePtr)) {
     gdImagePtr im = c.image(1);
-    InColours(c, im);
+    c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     return Applied(c, filter(im));
 }
@@ -107,7 +101,7 @@ int ImageSmooth(Call& c) {
     gdImagePtr im = c.image(1);
     float weight = Coefficient(c, c.finite(2), 2);
     if (c.ok() && weight + 8.0f == 0.0f) c.fail(2, "makes gd divide by 0 (the weight plus 8)");
-    InColours(c, im);
+    c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     return Applied(c, gdImageSmooth(im, weight));
 }
@@ -121,7 +115,7 @@ int ImagePixelate(Call& c) {
     int block = c.number(2, INT32_MAX);
     unsigned mode = unsigned(c.number(3, 1));
     if (c.ok() && block == 0) c.fail(2, "is 0");
-    if (mode == GD_PIXELATE_AVERAGE) InColours(c, im);
+    if (mode == GD_PIXELATE_AVERAGE) c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     block = std::min(block, std::max(gdImageSX(im), gdImageSY(im)));
     int64_t pixels = int64_t(std::min(block, gdImageSX(im))) * std::min(block, gdImageSY(im));
@@ -171,7 +165,7 @@ int ImageConvolution(Call& c) {
     float divisor = Coefficient(c, c.finite(3), 3);
     if (c.ok() && divisor == 0.0f) c.fail(3, "is 0");
     float offset = Coefficient(c, c.finite(4), 4);
-    InColours(c, im);
+    c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     return Applied(c, gdImageConvolution(im, matrix, divisor, offset));
 }

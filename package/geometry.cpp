@@ -117,12 +117,6 @@ bool Around(gdImagePtr im, int colour, gdRect* found) {
     return true;
 }
 
-// A palette image that gd cannot compute with (see InGdColours).
-void InColours(Call& c, int n, gdImagePtr im) {
-    if (c.ok() && !InGdColours(im))
-        c.refuse(n, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
-}
-
 // Angles whose hundredfold overflows gd's int (from about 21474836
 // degrees on) are turned by the same angle modulo 360 degrees; smaller
 // ones reach gd as they are.
@@ -197,7 +191,7 @@ int ImageCrop(Call& c) {
 int ImageCropAuto(Call& c) {
     gdImagePtr im = c.image(1);
     int mode = c.keyword(2, CropModes);
-    InColours(c, 1, im);
+    c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     if (mode == GD_CROP_DEFAULT || mode == GD_CROP_TRANSPARENT) {
         gdRect rectangle;
@@ -214,7 +208,7 @@ int ImageCropThreshold(Call& c) {
     int colour = c.imageColour(2, im);
     double threshold = c.real(3);
     if (c.ok() && !(threshold >= 0 && threshold <= 100)) c.fail(3, "is not a percentage from 0 to 100");
-    InColours(c, 1, im);
+    c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     return c.created(CropHoldingTransparent(im, [=](gdImagePtr source) {
         return gdImageCropThreshold(source, unsigned(colour), float(threshold));

@@ -59,13 +59,6 @@ void TransparentWithinPalette(gdImagePtr im) {
     if (im->transparent < -1 || im->transparent >= gdMaxColors) im->transparent = -1;
 }
 
-// A palette image whose entries gd cannot pack into a true-colour int
-// (components beyond 0 to 255: a program may allocate them up to 2^30).
-void WithinGdColours(Call& c, int n, gdImagePtr im) {
-    if (c.ok() && !InGdColours(im))
-        c.refuse(n, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
-}
-
 }  // namespace
 
 // GdImageCreateTrueColor(width, height) -> handle or ""
@@ -148,7 +141,7 @@ int ImageTrueColorToPalette(Call& c) {
 int ImagePaletteToTrueColor(Call& c) {
     uint32_t handle = 0;
     gdImagePtr im = ImageOfKind(c, 1, false, &handle);
-    WithinGdColours(c, 1, im);
+    c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     if (!gdImagePaletteToTrueColor(im)) {
         c.refuse(0, "gd could not convert the image to a true-colour image");
@@ -193,7 +186,7 @@ int ImageColorMatch(Call& c) {
 int ImageGetTrueColorPixel(Call& c) {
     gdImagePtr im = c.image(1);
     int x = c.coordinate(2), y = c.coordinate(3);
-    if (c.ok() && !gdImageTrueColor(im)) WithinGdColours(c, 1, im);
+    if (c.ok() && !gdImageTrueColor(im)) c.withinGdColours(1, im);
     if (!c.ok()) return c.reject();
     return c.value(gdImageGetTrueColorPixel(im, x, y));
 }
@@ -214,7 +207,7 @@ int ImageColorReplaceThreshold(Call& c) {
     gdImagePtr im = c.image(1);
     int from = c.imageColour(2, im), to = c.imageColour(3, im);
     double threshold = c.real(4);
-    if (c.ok() && !gdImageTrueColor(im)) WithinGdColours(c, 1, im);  // gd squares differences in int
+    if (c.ok() && !gdImageTrueColor(im)) c.withinGdColours(1, im);  // gd squares differences in int
     if (!c.ok()) return c.reject();
     threshold = std::clamp(threshold, -1.0, 1000.0);
     return c.value(gdImageColorReplaceThreshold(im, from, to, float(threshold)));
