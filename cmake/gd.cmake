@@ -1,10 +1,10 @@
 # Provides the target korvid::gd.
 #
 # By default: a static gd built from Debian's source package with the GD and
-# GD2 formats on (Debian's libgd has them off), PNG, JPEG and WebP through
-# the shared libraries and TIFF through libtiff loaded on first use, cached
-# outside the build tree so that it is built once per machine and per set of
-# compiler flags.
+# GD2 formats on (Debian's libgd has them off), PNG and JPEG through the
+# shared libraries, TIFF, WebP and TrueType text through shared libraries
+# loaded on first use, cached outside the build tree so that it is built
+# once per machine and per set of compiler flags.
 # With KORVID_SYSTEM_GD: the system's libgd through pkg-config.
 
 if(DEFINED ENV{KORVID_CACHE})
@@ -16,37 +16,58 @@ else()
 endif()
 set(KORVID_GD_CACHE "${_korvid_cache_default}" CACHE PATH "Where the bundled gd is built and kept")
 
-# libtiff, loaded on first use (lazy/lazytiff.h): the bundled gd calls these
-# functions in libtiff's place, so that no program loads libtiff, with
-# libLerc and the shared C++ runtime behind it, before it reads or writes a
-# TIFF image. KORVID_LIBTIFF_SONAME is the library that it loads, and
-# KORVID_LIBTIFF_PACKAGE the Debian package that holds it (for the package's
-# Depends, which dpkg-shlibdeps cannot see).
-function(korvid_lazy_tiff)
-    find_package(TIFF REQUIRED)
-    add_library(korvid_lazytiff STATIC ${PROJECT_SOURCE_DIR}/lazy/lazytiff.cpp)
-    target_include_directories(korvid_lazytiff PUBLIC ${PROJECT_SOURCE_DIR}/lazy)
-    target_link_libraries(korvid_lazytiff PRIVATE korvid_warnings)
+# The libraries loaded on first use (lazy/lazy.h): libtiff (with libLerc
+# and the shared C++ runtime behind it), libwebp and FreeType (with
+# brotli). The bundled gd calls their functions in korvid_lazy instead,
+# which loads each library on its first call, so that a program loads none
+# of them before it reads or writes a TIFF or WebP image or draws TrueType
+# text. KORVID_LAZY_SONAMES are the libraries it loads, and
+# KORVID_LAZY_PACKAGES the Debian packages that hold them (for the
+# package's Depends, which dpkg-shlibdeps cannot see).
+function(korvid_lazy_libraries)
     if(KORVID_SYSTEM_GD)
-        # The system's libgd links libtiff itself.
-        target_compile_definitions(korvid_lazytiff PRIVATE KORVID_SYSTEM_GD)
+        # The system's libgd links them itself.
+        add_library(korvid_lazy STATIC ${PROJECT_SOURCE_DIR}/lazy/system.cpp)
+        target_include_directories(korvid_lazy PUBLIC ${PROJECT_SOURCE_DIR}/lazy)
+        target_link_libraries(korvid_lazy PRIVATE korvid_warnings)
         return()
     endif()
-    target_include_directories(korvid_lazytiff PRIVATE ${TIFF_INCLUDE_DIR})
-    target_link_libraries(korvid_lazytiff PUBLIC ${CMAKE_DL_LIBS})
-    list(GET TIFF_LIBRARIES 0 library)
-    get_filename_component(library "${library}" REALPATH)
-    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${library}" OUTPUT_VARIABLE dump ERROR_QUIET)
-    if(NOT dump MATCHES "SONAME +([^ \n]+)")
-        message(FATAL_ERROR "cannot read the SONAME of ${library}")
-    endif()
-    set(soname "${CMAKE_MATCH_1}")
-    target_compile_definitions(korvid_lazytiff PRIVATE "KORVID_LIBTIFF=\"${soname}\"")
-    get_filename_component(dir "${library}" DIRECTORY)
-    execute_process(COMMAND dpkg-query -S "${dir}/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET)
-    string(REGEX REPLACE "[:,].*" "" owner "${owner}")
-    set(KORVID_LIBTIFF_SONAME "${soname}" PARENT_SCOPE)
-    set(KORVID_LIBTIFF_PACKAGE "${owner}" PARENT_SCOPE)
+    find_package(TIFF REQUIRED)
+    find_package(Freetype REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(WEBP REQUIRED libwebp)
+    add_library(korvid_lazy STATIC
+        ${PROJECT_SOURCE_DIR}/lazy/loader.cpp ${PROJECT_SOURCE_DIR}/lazy/tiff.cpp
+        ${PROJECT_SOURCE_DIR}/lazy/webp.cpp ${PROJECT_SOURCE_DIR}/lazy/freetype.cpp)
+    target_include_directories(korvid_lazy PUBLIC ${PROJECT_SOURCE_DIR}/lazy)
+    # Their headers only: nothing of them is linked.
+    target_include_directories(korvid_lazy PRIVATE
+        ${TIFF_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS} ${WEBP_INCLUDE_DIRS})
+    target_link_libraries(korvid_lazy PRIVATE korvid_warnings PUBLIC ${CMAKE_DL_LIBS})
+    set(sonames "")
+    set(packages "")
+    foreach(lazy "LIBTIFF;${TIFF_LIBRARIES}" "LIBWEBP;${WEBP_LINK_LIBRARIES}"
+                 "LIBFREETYPE;${FREETYPE_LIBRARIES}")
+        list(GET lazy 0 name)
+        list(GET lazy 1 library)
+        get_filename_component(library "${library}" REALPATH)
+        execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${library}" OUTPUT_VARIABLE dump ERROR_QUIET)
+        if(NOT dump MATCHES "SONAME +([^ \n]+)")
+            message(FATAL_ERROR "cannot read the SONAME of ${library}")
+        endif()
+        set(soname "${CMAKE_MATCH_1}")
+        target_compile_definitions(korvid_lazy PRIVATE "KORVID_${name}=\"${soname}\"")
+        get_filename_component(dir "${library}" DIRECTORY)
+        execute_process(COMMAND dpkg-query -S "${dir}/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET)
+        string(REGEX REPLACE "[:,].*" "" owner "${owner}")
+        string(STRIP "${owner}" owner)
+        list(APPEND sonames "${soname}")
+        if(owner)
+            list(APPEND packages "${owner}")
+        endif()
+    endforeach()
+    set(KORVID_LAZY_SONAMES "${sonames}" PARENT_SCOPE)
+    set(KORVID_LAZY_PACKAGES "${packages}" PARENT_SCOPE)
 endfunction()
 
 # korvid_bundled_gd(TARGET CFLAGS): the imported static library TARGET, a gd
@@ -74,19 +95,16 @@ function(korvid_bundled_gd target cflags)
     # reach them.
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
-    find_package(Freetype REQUIRED)
     find_package(ZLIB REQUIRED)
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET GLOBAL libwebp)
     add_library(${target} STATIC IMPORTED GLOBAL)
     set_target_properties(${target} PROPERTIES
         IMPORTED_LOCATION "${prefix}/lib/libgd.a"
         INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include"
         INTERFACE_LINK_LIBRARIES
-            "PNG::PNG;JPEG::JPEG;PkgConfig::WEBP;korvid_lazytiff;Freetype::Freetype;ZLIB::ZLIB;m")
+            "PNG::PNG;JPEG::JPEG;korvid_lazy;ZLIB::ZLIB;m")
 endfunction()
 
-korvid_lazy_tiff()
+korvid_lazy_libraries()
 
 if(KORVID_SYSTEM_GD)
     find_package(PkgConfig REQUIRED)

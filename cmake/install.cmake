@@ -48,11 +48,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libtiff is loaded when a program first reads or writes TIFF (lazy/), so
-# dpkg-shlibdeps does not see it: the package names it (added to what
-# dpkg-shlibdeps finds).
-if(KORVID_LIBTIFF_PACKAGE)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KORVID_LIBTIFF_PACKAGE}")
+# libtiff, libwebp and FreeType are loaded when a program first uses them
+# (lazy/), so dpkg-shlibdeps does not see them: the package names them
+# (added to what dpkg-shlibdeps finds).
+if(KORVID_LAZY_PACKAGES)
+    list(JOIN KORVID_LAZY_PACKAGES ", " _lazy_depends)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_lazy_depends}")
 endif()
 # libregina3 and the image libraries come from the binaries themselves;
 # the interpreter command is what loads the library into plain REXX.

@@ -2,7 +2,7 @@
 // writer of a format, by file or by string, keeps the same faults of gd's
 // writer away: the format's table row says which.
 #include "functions.h"
-#include "lazytiff.h"
+#include "lazy.h"
 
 #include <strings.h>
 
@@ -31,7 +31,7 @@ struct Format {
     int32_t longest;     // the longest side gd writes readably; 0: any
     bool needsColours;   // gd writes nothing readable of a palette without colours
     Palette palette;
-    bool (*available)(); // null: always there
+    const lazy::Library* library;  // loaded on first use; null: always there
 };
 
 // libpng refuses sides beyond a million pixels (its default user limit),
@@ -47,8 +47,8 @@ const Format Wbmp = {"WBMP", 0, false, Palette::AsItIs, nullptr};
 const Format Gd = {"GD", 65535, false, Palette::AsItIs, nullptr};
 const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
 const Format Bmp = {"BMP", 0, true, Palette::EntriesInUse, nullptr};
-const Format Webp = {"WebP", 16383, false, Palette::TrueColour, nullptr};
-const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, lazytiff::Available};
+const Format Webp = {"WebP", 16383, false, Palette::TrueColour, &lazy::Webp};
+const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, &lazy::Tiff};
 
 // gd's PNG, GIF and BMP writers write the palette entries below colorsTotal
 // and the pixels' indexes as they are. A pixel on a released entry, or on
@@ -164,8 +164,8 @@ private:
 bool Writable(Call& c, gdImagePtr im, const Format& format) {
     if (!c.ok()) return false;
     std::string name = format.name;
-    if (format.available && !format.available()) {
-        c.refuse(0, name + " needs " + lazytiff::Problem());
+    if (format.library && !format.library->available()) {
+        c.refuse(0, name + " needs " + format.library->problem());
     } else if (format.longest && (im->sx > format.longest || im->sy > format.longest)) {
         c.refuse(1, "is " + std::to_string(im->sx) + " x " + std::to_string(im->sy) +
                         " pixels: gd writes " + name + " images of at most " +
@@ -382,13 +382,15 @@ int ImageFile(Call& c) {
 }
 
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
-// as gd's own table has it, and TIFF only while libtiff can be loaded.
+// as gd's own table has it, and TIFF and WebP only while their libraries
+// can be loaded.
 int SupportsFileType(Call& c) {
     std::string name = c.text(1);
     int writing = c.omitted(2) ? 0 : c.number(2, 1);
     if (!c.ok()) return c.reject();
     const Extension* extension = FindExtension(name);
-    bool missing = extension && extension->format->available && !extension->format->available();
+    const lazy::Library* library = extension ? extension->format->library : nullptr;
+    bool missing = library && !library->available();
     return c.value(!missing && gdSupportsFileType(name.c_str(), writing));
 }
 

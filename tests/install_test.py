@@ -31,10 +31,27 @@ call GdImageRectangle im, 2, 2, 61, 45, ink
 call GdImageArc im, 32, 24, 40, 30, 0, 360, ink
 call GdImageFill im, 32, 24, ink
 call GdImageString im, 'GDFONTTINY', 4, 4, 'both', bg
+before = Mapped('libfreetype')
 x = GdImageStringTTF(im, 'box.', ink, '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 8, 0, 4, 44, 'ways')
 call GdImagePng im, out
 call GdImageDestroy im
-say 'drew' out box.0
+say 'drew' out box.0 before Mapped('libfreetype')
+exit
+
+/* 1 when a library of the name is mapped into this process: FreeType is
+   loaded by the first TrueType call, by korvid and by the plain
+   interpreter alike. */
+Mapped: procedure
+  parse arg name
+  maps = '/proc/self/maps'
+  found = 0
+  do forever
+    line = linein(maps)
+    if stream(maps, 's') <> 'READY' then leave
+    if pos('/'name'.so', line) > 0 then found = 1
+  end
+  call stream maps, 'c', 'close'
+  return found
 """
 
 
@@ -75,7 +92,7 @@ def main():
         by_korvid = run([korvid, program, os.path.join(work, "korvid.png")], env=plain)
         by_regina = run(["regina", program, os.path.join(work, "regina.png")], env=plain)
         for output, name in ((by_korvid, "korvid.png"), (by_regina, "regina.png")):
-            if output.strip() != f"drew {os.path.join(work, name)} 8":
+            if output.strip() != f"drew {os.path.join(work, name)} 8 0 1":
                 raise SystemExit(f"unexpected output: {output!r}")
         flags = run([gdtool, "compare", os.path.join(work, "korvid.png"),
                      os.path.join(work, "regina.png")]).strip()

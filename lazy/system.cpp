@@ -1,0 +1,12 @@
+// With the system's libgd, which links every image library itself, each
+// is there: nothing is forwarded.
+#include "lazy.h"
+
+namespace {
+bool There() { return true; }
+std::string Nothing() { return {}; }
+}  // namespace
+
+const lazy::Library lazy::Tiff = {There, Nothing};
+const lazy::Library lazy::Webp = {There, Nothing};
+const lazy::Library lazy::Freetype = {There, Nothing};
