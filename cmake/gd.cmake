@@ -1,8 +1,8 @@
 # Provides the target korvid::gd.
 #
 # By default: a static gd built from Debian's source package with the GD and
-# GD2 formats on (Debian's libgd has them off), PNG and JPEG through the
-# shared libraries, TIFF, WebP and TrueType text through shared libraries
+# GD2 formats on (Debian's libgd has them off), PNG through the shared
+# libpng, JPEG, TIFF, WebP and TrueType text through shared libraries
 # loaded on first use, cached outside the build tree so that it is built
 # once per machine and per set of compiler flags.
 # With KORVID_SYSTEM_GD: the system's libgd through pkg-config.
@@ -16,12 +16,12 @@ else()
 endif()
 set(KORVID_GD_CACHE "${_korvid_cache_default}" CACHE PATH "Where the bundled gd is built and kept")
 
-# The libraries loaded on first use (lazy/lazy.h): libtiff (with libLerc
-# and the shared C++ runtime behind it), libwebp and FreeType (with
+# The libraries loaded on first use (lazy/lazy.h): libjpeg, libtiff (with
+# libLerc and the shared C++ runtime behind it), libwebp and FreeType (with
 # brotli). The bundled gd calls their functions in korvid_lazy instead,
 # which loads each library on its first call, so that a program loads none
-# of them before it reads or writes a TIFF or WebP image or draws TrueType
-# text. KORVID_LAZY_SONAMES are the libraries it loads, and
+# of them before it reads or writes a JPEG, TIFF or WebP image or draws
+# TrueType text. KORVID_LAZY_SONAMES are the libraries it loads, and
 # KORVID_LAZY_PACKAGES the Debian packages that hold them (for the
 # package's Depends, which dpkg-shlibdeps cannot see).
 function(korvid_lazy_libraries)
@@ -32,21 +32,24 @@ function(korvid_lazy_libraries)
         target_link_libraries(korvid_lazy PRIVATE korvid_warnings)
         return()
     endif()
+    find_package(JPEG REQUIRED)
     find_package(TIFF REQUIRED)
     find_package(Freetype REQUIRED)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(WEBP REQUIRED libwebp)
     add_library(korvid_lazy STATIC
-        ${PROJECT_SOURCE_DIR}/lazy/loader.cpp ${PROJECT_SOURCE_DIR}/lazy/tiff.cpp
-        ${PROJECT_SOURCE_DIR}/lazy/webp.cpp ${PROJECT_SOURCE_DIR}/lazy/freetype.cpp)
+        ${PROJECT_SOURCE_DIR}/lazy/loader.cpp ${PROJECT_SOURCE_DIR}/lazy/jpeg.cpp
+        ${PROJECT_SOURCE_DIR}/lazy/tiff.cpp ${PROJECT_SOURCE_DIR}/lazy/webp.cpp
+        ${PROJECT_SOURCE_DIR}/lazy/freetype.cpp)
     target_include_directories(korvid_lazy PUBLIC ${PROJECT_SOURCE_DIR}/lazy)
     # Their headers only: nothing of them is linked.
     target_include_directories(korvid_lazy PRIVATE
-        ${TIFF_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS} ${WEBP_INCLUDE_DIRS})
+        ${JPEG_INCLUDE_DIRS} ${TIFF_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS} ${WEBP_INCLUDE_DIRS})
     target_link_libraries(korvid_lazy PRIVATE korvid_warnings PUBLIC ${CMAKE_DL_LIBS})
     set(sonames "")
     set(packages "")
-    foreach(lazy "LIBTIFF;${TIFF_LIBRARIES}" "LIBWEBP;${WEBP_LINK_LIBRARIES}"
+    foreach(lazy "LIBJPEG;${JPEG_LIBRARIES}" "LIBTIFF;${TIFF_LIBRARIES}"
+                 "LIBWEBP;${WEBP_LINK_LIBRARIES}"
                  "LIBFREETYPE;${FREETYPE_LIBRARIES}")
         list(GET lazy 0 name)
         list(GET lazy 1 library)
@@ -94,14 +97,13 @@ function(korvid_bundled_gd target cflags)
     # The image libraries stay shared, so that Debian's security updates
     # reach them.
     find_package(PNG REQUIRED)
-    find_package(JPEG REQUIRED)
     find_package(ZLIB REQUIRED)
     add_library(${target} STATIC IMPORTED GLOBAL)
     set_target_properties(${target} PROPERTIES
         IMPORTED_LOCATION "${prefix}/lib/libgd.a"
         INTERFACE_INCLUDE_DIRECTORIES "${prefix}/include"
         INTERFACE_LINK_LIBRARIES
-            "PNG::PNG;JPEG::JPEG;korvid_lazy;ZLIB::ZLIB;m")
+            "PNG::PNG;korvid_lazy;ZLIB::ZLIB;m")
 endfunction()
 
 korvid_lazy_libraries()

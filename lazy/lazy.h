@@ -1,10 +1,11 @@
 // The image libraries that are loaded when gd first calls them.
 //
 // Loaded with the program, libtiff (with libLerc and the shared C++
-// runtime behind it), FreeType (with brotli) and libwebp would cost every
-// run more at start-up than the rest of korvid's libraries, and most
-// programs use none of them. The bundled gd calls their functions in
-// korvid's own forwarders instead (tiff.cpp, freetype.cpp, webp.cpp), each
+// runtime behind it), FreeType (with brotli), libwebp and libjpeg would
+// cost every run more at start-up than all the rest of korvid, and most
+// programs use none of them (PNG is what most write). The bundled gd calls
+// their functions in korvid's own forwarders instead (tiff.cpp,
+// freetype.cpp, webp.cpp, jpeg.cpp), each
 // of which loads its library (dlopen) on the first call and hands the call
 // on. When a library cannot be loaded, its functions fail as the library
 // does on data it cannot use, and gd says what it says then: its readers
@@ -24,6 +25,7 @@ struct Library {
     std::string (*problem)();
 };
 
+extern const Library Jpeg;      // JPEG files
 extern const Library Tiff;      // TIFF files
 extern const Library Webp;      // WebP files
 extern const Library Freetype;  // TrueType text

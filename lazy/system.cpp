@@ -7,6 +7,7 @@ bool There() { return true; }
 std::string Nothing() { return {}; }
 }  // namespace
 
+const lazy::Library lazy::Jpeg = {There, Nothing};
 const lazy::Library lazy::Tiff = {There, Nothing};
 const lazy::Library lazy::Webp = {There, Nothing};
 const lazy::Library lazy::Freetype = {There, Nothing};

@@ -41,7 +41,7 @@ struct Format {
 // A palette without colours gives an empty PNG file and a BMP file whose
 // palette, of no entries, its readers take for 256.
 const Format Png = {"PNG", 1000000, true, Palette::EntriesInUse, nullptr};
-const Format Jpeg = {"JPEG", 65500, false, Palette::AsItIs, nullptr};
+const Format Jpeg = {"JPEG", 65500, false, Palette::AsItIs, &lazy::Jpeg};
 const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr};
 const Format Wbmp = {"WBMP", 0, false, Palette::AsItIs, nullptr};
 const Format Gd = {"GD", 65535, false, Palette::AsItIs, nullptr};
@@ -382,8 +382,8 @@ int ImageFile(Call& c) {
 }
 
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
-// as gd's own table has it, and TIFF and WebP only while their libraries
-// can be loaded.
+// as gd's own table has it, and JPEG, TIFF and WebP only while their
+// libraries can be loaded.
 int SupportsFileType(Call& c) {
     std::string name = c.text(1);
     int writing = c.omitted(2) ? 0 : c.number(2, 1);
