@@ -86,6 +86,13 @@ Data FromString(Call& c) {
 struct Reader {
     gdImagePtr (*read)(FILE*);
     headers::Needs needs;
+    // Its true-colour images need Kept's pass over their pixels: gd's GD
+    // and GD2 readers take all 32 bits of a pixel from the file, and its
+    // PNG and TIFF readers give pixels alpha without saving it. gd's other
+    // readers give opaque pixels (JPEG, BMP) or save the alpha they give
+    // (WebP, TGA), always within its 7 bits; GIF, XBM and WBMP give
+    // palette images.
+    bool pixels;
 };
 
 // gd's GIF reader names the transparent colour of a Graphic Control
@@ -139,17 +146,17 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
-const Reader Png{gdImageCreateFromPng, headers::PngNeeds};
-const Reader Jpeg{gdImageCreateFromJpeg, headers::JpegNeeds};
-const Reader Gif{ReadGif, headers::GifNeeds};
-const Reader Bmp{gdImageCreateFromBmp, headers::BmpNeeds};
-const Reader Webp{gdImageCreateFromWebp, headers::WebpNeeds};
-const Reader Tiff{gdImageCreateFromTiff, headers::TiffNeeds};
-const Reader Gd2{gdImageCreateFromGd2, headers::Gd2Needs};
-const Reader Gd{gdImageCreateFromGd, headers::GdNeeds};
-const Reader Xbm{gdImageCreateFromXbm, headers::XbmNeeds};
-const Reader Wbmp{gdImageCreateFromWBMP, headers::WbmpNeeds};
-const Reader Tga{gdImageCreateFromTga, headers::TgaNeeds};
+const Reader Png{gdImageCreateFromPng, headers::PngNeeds, true};
+const Reader Jpeg{gdImageCreateFromJpeg, headers::JpegNeeds, false};
+const Reader Gif{ReadGif, headers::GifNeeds, false};
+const Reader Bmp{gdImageCreateFromBmp, headers::BmpNeeds, false};
+const Reader Webp{gdImageCreateFromWebp, headers::WebpNeeds, false};
+const Reader Tiff{gdImageCreateFromTiff, headers::TiffNeeds, true};
+const Reader Gd2{gdImageCreateFromGd2, headers::Gd2Needs, true};
+const Reader Gd{gdImageCreateFromGd, headers::GdNeeds, true};
+const Reader Xbm{gdImageCreateFromXbm, headers::XbmNeeds, false};
+const Reader Wbmp{gdImageCreateFromWBMP, headers::WbmpNeeds, false};
+const Reader Tga{gdImageCreateFromTga, headers::TgaNeeds, false};
 
 const Reader* ReaderOf(detect::Format format) {
     switch (format) {
@@ -184,12 +191,13 @@ gdImagePtr Read(const Data& data, const Reader& reader) {
 // -1 is none, and a palette image's transparent entry lies within the
 // palette table, which gdImageColorTransparent indexes with it (gd keeps
 // what a file says there). A true-colour image whose pixels have alpha
-// saves it when written.
-gdImagePtr Kept(gdImagePtr im) {
+// saves it when written. The pass over the pixels is made for the readers
+// that need it (Reader::pixels).
+gdImagePtr Kept(gdImagePtr im, const Reader& reader) {
     if (!im) return nullptr;
     if (im->transparent < -1 || (!gdImageTrueColor(im) && im->transparent >= gdMaxColors))
         im->transparent = -1;
-    if (!gdImageTrueColor(im)) return im;
+    if (!gdImageTrueColor(im) || !reader.pixels) return im;
     bool alpha = false;
     for (int y = 0; y < gdImageSY(im); ++y)
         for (int x = 0; x < gdImageSX(im); ++x) {
@@ -231,7 +239,9 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
 // A reader of one format: file in, handle or the empty result out. A
 // missing or damaged file, or one that does not hold what its header
 // announces, is no error to the program.
-int ReadFormat(Call& c, const Reader& reader) { return c.created(Kept(Read(FromFile(c), reader))); }
+int ReadFormat(Call& c, const Reader& reader) {
+    return c.created(Kept(Read(FromFile(c), reader), reader));
+}
 
 // A reader of every format: the format from the first bytes, a JPEG turned
 // the way its EXIF orientation says.
@@ -246,7 +256,7 @@ int ReadAny(Call& c, const Data& data) {
         reader = ReaderOf(format);
         if (format == detect::Format::Jpeg) orientation = exif::JpegOrientation(data.file.get());
     }
-    return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation)) : nullptr);
+    return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
 }
 
 }  // namespace
