@@ -381,13 +381,15 @@ class Bench:
             relocs = self.relocations(hosts[k])
             rows.append([k, f"{counts[k][0]:,}", f"{counts[k][0] / counts['regina'][0]:.2f}",
                          f"{loader:,}", f"{register:,}" if register else "—", relocs,
+                         self.objects(hosts[k]),
                          f"{m[k]['wall'] * 1000:.2f} ms", f"{m[k]['wall'] / m['regina']['wall']:.2f}",
                          f"{m[k]['cpu'] * 1000:.2f} ms", f"{m[k]['peak'] / 1024:.1f} MiB"])
-        rows.append(["true", "", "", "", "", "", f"{m['true']['wall'] * 1000:.2f} ms",
+        rows.append(["true", "", "", "", "", "", "", f"{m['true']['wall'] * 1000:.2f} ms",
                      f"{m['true']['wall'] / m['regina']['wall']:.2f}",
                      f"{m['true']['cpu'] * 1000:.2f} ms", f"{m['true']['peak'] / 1024:.1f} MiB"])
         self.table(["host", "instructions", "÷ regina", "in the dynamic loader",
-                    "in RegisterRxFunctions", "symbol relocations", "wall time", "÷ regina",
+                    "in RegisterRxFunctions", "symbol relocations", "objects", "wall time",
+                    "÷ regina",
                     "CPU time", "peak memory"], rows)
         ratio = counts["korvid"][0] / counts["regina"][0]
         wall = m["korvid"]["wall"] / m["regina"]["wall"]
@@ -404,10 +406,12 @@ class Bench:
                  f"between would add its own start-up to both and shrink the ratio); *true* is "
                  f"`/bin/true`, what starting any process costs here. *korvid-lean* is korvid's own "
                  f"objects linked with `-static-libstdc++ -static-libgcc -no-pie` and static "
-                 f"libpng, libjpeg, libwebp, FreeType (with its brotli and bzip2) and zlib (libtiff "
-                 f"it loads on first use, as korvid does); it shows what the link alone decides. "
-                 f"*korvid-eager* is korvid with libtiff and libwebp loaded at start-up whatever "
-                 f"the program uses, as a plain link of the bundled gd's formats would load them. "
+                 f"libpng and zlib (libjpeg, libtiff, libwebp and FreeType it loads on first use, "
+                 f"as korvid does); it shows what the link alone decides. "
+                 f"*korvid-eager* is korvid with libjpeg, libtiff, libwebp and FreeType loaded at "
+                 f"start-up whatever the program uses, as a plain link of the bundled gd's formats "
+                 f"would load them. *objects*: the shared objects that the dynamic loader "
+                 f"starts (`LD_DEBUG=libs`), itself and libc among them. "
                  f"*floor* registers one function where korvid registers {registered}. Regina's "
                  f"first registration also starts the interpreter's own library (about 250,000 "
                  f"instructions that `regina` spends in its main as well).")
@@ -421,6 +425,53 @@ class Bench:
         self.startup_wall = m
         if "korvid-lean" in counts:
             self.lean_ratio = counts["korvid-lean"][0] / counts["regina"][0]
+        self.first_truetype(runs)
+
+    def first_truetype(self, runs):
+        """What the first TrueType call costs now that it loads FreeType:
+        one call under korvid and under korvid-eager (FreeType loaded at
+        start-up), each beside the empty program."""
+        eager = self.build / "bench" / "korvid-eager"
+        if not eager.exists():
+            return
+        empty, once = BENCH / "rexx" / "empty.rexx", BENCH / "rexx" / "truetype-once.rexx"
+        cmds = {"korvid empty": [self.korvid, empty], "korvid call": [self.korvid, once, FONT],
+                "eager empty": [eager, empty], "eager call": [eager, once, FONT]}
+        totals = self.callgrind_all({k: (f"truetype-{k.replace(' ', '-')}", c)
+                                     for k, c in cmds.items()})
+        m = self.medians(cmds, runs)
+        self.say("### The first TrueType call")
+        self.say()
+
+        def share(host):  # the call's wall time, round by round
+            return [c[0] - e[0] for c, e in zip(m[f"{host} call"]["runs"],
+                                                 m[f"{host} empty"]["runs"])]
+        load = statistics.median(a - b for a, b in zip(share("korvid"), share("eager")))
+        rows = []
+        for host, name in (("korvid", "korvid (FreeType loaded by the call)"),
+                           ("eager", "korvid-eager (FreeType loaded at start-up)")):
+            rows.append([name, f"{m[host + ' empty']['wall'] * 1000:.2f} ms",
+                         f"{m[host + ' call']['wall'] * 1000:.2f} ms",
+                         f"{statistics.median(share(host)) * 1000:.2f} ms",
+                         f"{totals[host + ' empty']:,}", f"{totals[host + ' call']:,}",
+                         f"{totals[host + ' call'] - totals[host + ' empty']:,}"])
+        self.table(["host", "empty program", "one TrueType call", "the call's share",
+                    "instructions, empty", "instructions, one call", "the call's share"], rows)
+        instructions = (totals["korvid call"] - totals["korvid empty"]) - \
+            (totals["eager call"] - totals["eager empty"])
+        self.say(f"The first TrueType call loads FreeType (and brotli behind it): it costs "
+                 f"{load * 1000:.2f} ms (the median of the rounds' differences over {runs} "
+                 f"rounds) and {instructions:,} instructions more than the same call with FreeType "
+                 f"loaded at start-up. The call measures `Hello` at 12 points in DejaVuSans "
+                 f"(`bench/rexx/truetype-once.rexx`), and the program does nothing else.")
+        self.say()
+
+    def objects(self, cmd):
+        """The shared objects that the dynamic loader starts for cmd."""
+        env = dict(os.environ, LD_DEBUG="libs")
+        r = subprocess.run([str(c) for c in cmd], cwd=self.work, env=env, capture_output=True,
+                           text=True)
+        return r.stderr.count("calling init:")
 
     def startup_reg(self, host, counts):
         return Find(self.profile(counts[host][1], True), "RegisterRxFunctions")
