@@ -21,9 +21,8 @@ set(KORVID_GD_CACHE "${_korvid_cache_default}" CACHE PATH "Where the bundled gd 
 # brotli). The bundled gd calls their functions in korvid_lazy instead,
 # which loads each library on its first call, so that a program loads none
 # of them before it reads or writes a JPEG, TIFF or WebP image or draws
-# TrueType text. KORVID_LAZY_SONAMES are the libraries it loads, and
-# KORVID_LAZY_PACKAGES the Debian packages that hold them (for the
-# package's Depends, which dpkg-shlibdeps cannot see).
+# TrueType text. KORVID_LAZY_PACKAGES are the Debian packages that hold
+# them (for the package's Depends, which dpkg-shlibdeps cannot see).
 function(korvid_lazy_libraries)
     if(KORVID_SYSTEM_GD)
         # The system's libgd links them itself.
@@ -46,7 +45,6 @@ function(korvid_lazy_libraries)
     target_include_directories(korvid_lazy PRIVATE
         ${JPEG_INCLUDE_DIRS} ${TIFF_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS} ${WEBP_INCLUDE_DIRS})
     target_link_libraries(korvid_lazy PRIVATE korvid_warnings PUBLIC ${CMAKE_DL_LIBS})
-    set(sonames "")
     set(packages "")
     foreach(lazy "LIBJPEG;${JPEG_LIBRARIES}" "LIBTIFF;${TIFF_LIBRARIES}"
                  "LIBWEBP;${WEBP_LINK_LIBRARIES}"
@@ -64,12 +62,10 @@ function(korvid_lazy_libraries)
         execute_process(COMMAND dpkg-query -S "${dir}/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET)
         string(REGEX REPLACE "[:,].*" "" owner "${owner}")
         string(STRIP "${owner}" owner)
-        list(APPEND sonames "${soname}")
         if(owner)
             list(APPEND packages "${owner}")
         endif()
     endforeach()
-    set(KORVID_LAZY_SONAMES "${sonames}" PARENT_SCOPE)
     set(KORVID_LAZY_PACKAGES "${packages}" PARENT_SCOPE)
 endfunction()
 
