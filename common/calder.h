@@ -89,7 +89,8 @@ inline void CallPrologue(const char* name, unsigned long count, const RXSTRING* 
 }
 int32_t CallEpilogue(const char* name, int32_t status);
 // The name under which the function was called whose call CallPrologue
-// opened last, or "" while the runtime is not started.
+// opened last, or "" while the runtime is not started. The interpreter's
+// own text: read it only while that call runs.
 const char* OpenedFunction();
 void TraceRoutine(const char* name, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
