@@ -37,7 +37,7 @@ function(korvid_lazy_libraries)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(WEBP REQUIRED libwebp)
     add_library(korvid_lazy STATIC
-        ${PROJECT_SOURCE_DIR}/lazy/loader.cpp ${PROJECT_SOURCE_DIR}/lazy/jpeg.cpp
+        ${PROJECT_SOURCE_DIR}/lazy/dlopen.cpp ${PROJECT_SOURCE_DIR}/lazy/jpeg.cpp
         ${PROJECT_SOURCE_DIR}/lazy/tiff.cpp ${PROJECT_SOURCE_DIR}/lazy/webp.cpp
         ${PROJECT_SOURCE_DIR}/lazy/freetype.cpp)
     target_include_directories(korvid_lazy PUBLIC ${PROJECT_SOURCE_DIR}/lazy)

@@ -4,10 +4,10 @@
 // runtime behind it), FreeType (with brotli), libwebp and libjpeg would
 // cost every run more at start-up than all the rest of korvid, and most
 // programs use none of them (PNG is what most write). The bundled gd calls
-// their functions in korvid's own forwarders instead (tiff.cpp,
-// freetype.cpp, webp.cpp, jpeg.cpp), each
-// of which loads its library (dlopen) on the first call and hands the call
-// on. When a library cannot be loaded, its functions fail as the library
+// their functions in korvid's own forwarders instead, one unit a library
+// (jpeg.cpp, tiff.cpp, webp.cpp, freetype.cpp) expanded from the list of
+// its functions (jpeg.list, ...: forwarders.h), which loads its library
+// (dlopen) on the first call and hands the call on. When a library cannot be loaded, its functions fail as the library
 // does on data it cannot use, and gd says what it says then: its readers
 // give no image and its TrueType text "Failure to initialize font
 // library". Its writers would write nothing, so the package asks first.

@@ -1,12 +1,11 @@
-// What the forwarders of lazy.h share: a library opened with dlopen on
-// first use and the functions of a list found in it with dlsym.
-//
-// Each forwarder unit keeps a table of pointers, one per function of its
-// library, and a Loaded made on its first call (a function-local static,
-// so that the first call of any thread loads it once):
+// A library opened with dlopen on first use and the functions of its list
+// found in it with dlsym: what the forwarders of lazy.h share. Each
+// forwarder unit expands its list (forwarders.h) into a table of pointers
+// and a Loaded made on its first call (a function-local static, so that
+// the first call of any thread opens it once):
 //
 //   static const lazy::Loaded library(KORVID_LIBWEBP, {
-//       lazy::Find("WebPGetInfo", &functions.getInfo), ...});
+//       lazy::Find("WebPGetInfo", &functions.WebPGetInfo), ...});
 //
 // The forwarders are built into the program in the library's place: the
 // program links no such library itself, so nothing of it is loaded at
@@ -33,11 +32,12 @@ Function Find(const char* name, F* pointer) {
 }
 
 // A library opened (RTLD_NOW, RTLD_LOCAL) with every function of its list
-// found; or, when it cannot be opened or lacks one of them, closed again
-// with the reason kept.
+// found, and then opened() called when there is one; or, when it cannot be
+// opened or lacks one of them, closed again with the reason kept.
 class Loaded {
 public:
-    Loaded(const char* soname, std::initializer_list<Function> functions);
+    Loaded(const char* soname, std::initializer_list<Function> functions,
+           void (*opened)() = nullptr);
     bool ok() const { return ok_; }
     // "SONAME, which cannot be loaded (WHY)".
     std::string problem() const;

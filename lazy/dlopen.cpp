@@ -1,10 +1,11 @@
-#include "loader.h"
+#include "dlopen.h"
 
 #include <dlfcn.h>
 
 namespace lazy {
 
-Loaded::Loaded(const char* soname, std::initializer_list<Function> functions) : soname_(soname) {
+Loaded::Loaded(const char* soname, std::initializer_list<Function> functions, void (*opened)())
+    : soname_(soname) {
     void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
@@ -22,6 +23,7 @@ Loaded::Loaded(const char* soname, std::initializer_list<Function> functions) : 
         f.store(f.pointer, address);
     }
     ok_ = true;
+    if (opened) opened();
 }
 
 std::string Loaded::problem() const {
