@@ -2,9 +2,9 @@
 #
 # By default: a static gd built from Debian's source package with the GD and
 # GD2 formats on (Debian's libgd has them off), PNG through the shared
-# libpng, JPEG, TIFF, WebP and TrueType text through shared libraries
-# loaded on first use, cached outside the build tree so that it is built
-# once per machine and per set of compiler flags.
+# libpng, JPEG, TIFF, WebP, AVIF, HEIF, XPM, TrueType text and font names
+# through shared libraries loaded on first use, cached outside the build
+# tree so that it is built once per machine and per set of compiler flags.
 # With KORVID_SYSTEM_GD: the system's libgd through pkg-config.
 
 if(DEFINED ENV{KORVID_CACHE})
@@ -17,12 +17,14 @@ endif()
 set(KORVID_GD_CACHE "${_korvid_cache_default}" CACHE PATH "Where the bundled gd is built and kept")
 
 # The libraries loaded on first use (lazy/lazy.h): libjpeg, libtiff (with
-# libLerc and the shared C++ runtime behind it), libwebp and FreeType (with
-# brotli). The bundled gd calls their functions in korvid_lazy instead,
-# which loads each library on its first call, so that a program loads none
-# of them before it reads or writes a JPEG, TIFF or WebP image or draws
-# TrueType text. KORVID_LAZY_PACKAGES are the Debian packages that hold
-# them (for the package's Depends, which dpkg-shlibdeps cannot see).
+# libLerc and the shared C++ runtime behind it), libwebp, libavif and
+# libheif (with their AV1 and HEVC codecs), libXpm (with libX11), FreeType
+# (with brotli) and fontconfig. The bundled gd calls their functions in
+# korvid_lazy instead, which loads each library on its first call, so that
+# a program loads none of them before it reads or writes an image of
+# their formats, draws TrueType text or looks a font up by name.
+# KORVID_LAZY_PACKAGES are the Debian packages that hold them (for the
+# package's Depends, which dpkg-shlibdeps cannot see).
 function(korvid_lazy_libraries)
     if(KORVID_SYSTEM_GD)
         # The system's libgd links them itself.
@@ -36,19 +38,26 @@ function(korvid_lazy_libraries)
     find_package(Freetype REQUIRED)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(WEBP REQUIRED libwebp)
-    add_library(korvid_lazy STATIC
-        ${PROJECT_SOURCE_DIR}/lazy/dlopen.cpp ${PROJECT_SOURCE_DIR}/lazy/jpeg.cpp
-        ${PROJECT_SOURCE_DIR}/lazy/tiff.cpp ${PROJECT_SOURCE_DIR}/lazy/webp.cpp
-        ${PROJECT_SOURCE_DIR}/lazy/freetype.cpp)
+    pkg_check_modules(AVIF REQUIRED libavif)
+    pkg_check_modules(HEIF REQUIRED libheif)
+    pkg_check_modules(XPM REQUIRED xpm)
+    pkg_check_modules(FONTCONFIG REQUIRED fontconfig)
+    set(units dlopen jpeg tiff webp avif heif xpm freetype fontconfig)
+    list(TRANSFORM units PREPEND ${PROJECT_SOURCE_DIR}/lazy/)
+    list(TRANSFORM units APPEND .cpp)
+    add_library(korvid_lazy STATIC ${units})
     target_include_directories(korvid_lazy PUBLIC ${PROJECT_SOURCE_DIR}/lazy)
     # Their headers only: nothing of them is linked.
     target_include_directories(korvid_lazy PRIVATE
-        ${JPEG_INCLUDE_DIRS} ${TIFF_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS} ${WEBP_INCLUDE_DIRS})
+        ${JPEG_INCLUDE_DIRS} ${TIFF_INCLUDE_DIR} ${FREETYPE_INCLUDE_DIRS} ${WEBP_INCLUDE_DIRS}
+        ${AVIF_INCLUDE_DIRS} ${HEIF_INCLUDE_DIRS} ${XPM_INCLUDE_DIRS} ${FONTCONFIG_INCLUDE_DIRS})
     target_link_libraries(korvid_lazy PRIVATE korvid_warnings PUBLIC ${CMAKE_DL_LIBS})
     set(packages "")
     foreach(lazy "LIBJPEG;${JPEG_LIBRARIES}" "LIBTIFF;${TIFF_LIBRARIES}"
-                 "LIBWEBP;${WEBP_LINK_LIBRARIES}"
-                 "LIBFREETYPE;${FREETYPE_LIBRARIES}")
+                 "LIBWEBP;${WEBP_LINK_LIBRARIES}" "LIBAVIF;${AVIF_LINK_LIBRARIES}"
+                 "LIBHEIF;${HEIF_LINK_LIBRARIES}" "LIBXPM;${XPM_LINK_LIBRARIES}"
+                 "LIBFREETYPE;${FREETYPE_LIBRARIES}"
+                 "LIBFONTCONFIG;${FONTCONFIG_LINK_LIBRARIES}")
         list(GET lazy 0 name)
         list(GET lazy 1 library)
         get_filename_component(library "${library}" REALPATH)

@@ -48,9 +48,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libjpeg, libtiff, libwebp and FreeType are loaded when a program first
-# uses them (lazy/), so dpkg-shlibdeps does not see them: the package names
-# them (added to what dpkg-shlibdeps finds).
+# libjpeg, libtiff, libwebp, libavif, libheif, libXpm, FreeType and
+# fontconfig are loaded when a program first uses them (lazy/), so
+# dpkg-shlibdeps does not see them: the package names them (added to what
+# dpkg-shlibdeps finds).
 if(KORVID_LAZY_PACKAGES)
     list(JOIN KORVID_LAZY_PACKAGES ", " _lazy_depends)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${_lazy_depends}")

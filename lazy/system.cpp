@@ -10,4 +10,8 @@ std::string Nothing() { return {}; }
 const lazy::Library lazy::Jpeg = {There, Nothing};
 const lazy::Library lazy::Tiff = {There, Nothing};
 const lazy::Library lazy::Webp = {There, Nothing};
+const lazy::Library lazy::Avif = {There, Nothing};
+const lazy::Library lazy::Heif = {There, Nothing};
+const lazy::Library lazy::Xpm = {There, Nothing};
 const lazy::Library lazy::Freetype = {There, Nothing};
+const lazy::Library lazy::Fontconfig = {There, Nothing};

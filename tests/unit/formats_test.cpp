@@ -17,19 +17,17 @@ struct Format {
     bool writes;
 };
 
-// GIF, BMP, TGA, WBMP and XBM are gd's own code; the rest need a library.
+// GIF, BMP, TGA, WBMP and XBM are gd's own code; the rest need a library
+// (XPM's reader takes a file name: gd's table has it as a reader).
 const Format kFormats[] = {
     {"a.png", true, true},   {"a.jpg", true, true},   {"a.jpeg", true, true},
     {"a.gif", true, true},   {"a.bmp", true, true},   {"a.wbmp", true, true},
     {"a.gd", true, true},    {"a.gd2", true, true},   {"a.webp", true, true},
     {"a.tiff", true, true},  {"a.tif", true, true},   {"a.tga", true, false},
     {"a.xbm", true, false},  {"A.WEBP", true, true},  {"a.TIF", true, true},
+    {"a.avif", true, true},  {"a.heic", true, true},  {"a.heix", true, false},
+    {"a.xpm", true, false},
 };
-
-#ifndef KORVID_SYSTEM_GD
-// Left out of the bundled gd (the system's libgd may have them).
-const char* const kLeftOut[] = {"a.avif", "a.heic", "a.heix", "a.xpm"};
-#endif
 
 TEST(Formats, GdReadsAndWritesEveryFormatItWasBuiltWith) {
     for (const Format& f : kFormats) {
@@ -37,12 +35,6 @@ TEST(Formats, GdReadsAndWritesEveryFormatItWasBuiltWith) {
         EXPECT_EQ(gdSupportsFileType(f.file, 1) != 0, f.writes) << f.file;
     }
 }
-
-#ifndef KORVID_SYSTEM_GD
-TEST(Formats, TheBundledGdLeavesOutWhatWouldMakeStartUpDearer) {
-    for (const char* file : kLeftOut) EXPECT_EQ(gdSupportsFileType(file, 0), 0) << file;
-}
-#endif
 
 struct DestroyImage {
     void operator()(gdImagePtr im) const { gdImageDestroy(im); }
