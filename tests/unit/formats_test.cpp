@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "owned.h"
+
 namespace {
 
 struct Format {
@@ -35,16 +37,6 @@ TEST(Formats, GdReadsAndWritesEveryFormatItWasBuiltWith) {
         EXPECT_EQ(gdSupportsFileType(f.file, 1) != 0, f.writes) << f.file;
     }
 }
-
-struct DestroyImage {
-    void operator()(gdImagePtr im) const { gdImageDestroy(im); }
-};
-using Image = std::unique_ptr<gdImage, DestroyImage>;
-
-struct FreeBytes {
-    void operator()(void* p) const { gdFree(p); }
-};
-using Bytes = std::unique_ptr<void, FreeBytes>;
 
 // A true-colour picture whose every pixel differs from its neighbours in
 // each channel, so that a lossless round trip shows any mix-up.

@@ -14,18 +14,9 @@
 #include <vector>
 
 #include "lazy.h"
+#include "owned.h"
 
 namespace {
-
-struct DestroyImage {
-    void operator()(gdImagePtr im) const { gdImageDestroy(im); }
-};
-using Image = std::unique_ptr<gdImage, DestroyImage>;
-
-struct FreeBytes {
-    void operator()(void* p) const { gdFree(p); }
-};
-using Bytes = std::unique_ptr<void, FreeBytes>;
 
 std::string Fixture(const char* name) { return std::string(KORVID_FIXTURES "/") + name; }
 
@@ -61,6 +52,17 @@ Image Decoded(const Scratch& scratch, const std::string& command) {
     if (std::system(line.c_str()) != 0) return nullptr;
     std::vector<char> png = Contents(out);
     return Image(png.empty() ? nullptr : gdImageCreateFromPngPtr(png.size(), png.data()));
+}
+
+// What a tool reads of the bytes of a file gd wrote.
+Image ReadBack(const Scratch& scratch, const Bytes& data, int size, const char* file,
+               const char* tool) {
+    std::string path = scratch / file;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return nullptr;
+    fwrite(data.get(), 1, size, f);
+    fclose(f);
+    return Decoded(scratch, std::string(tool) + " '" + path + "'");
 }
 
 Image FromData(gdImagePtr (*read)(int, void*), const std::vector<char>& data) {
@@ -139,12 +141,7 @@ TEST(Lazy, HeifWrittenByGdReadsBackWithHeifConvert) {
         int size = 0;
         Bytes data(gdImageHeifPtrEx(im.get(), &size, 90, GD_HEIF_CODEC_HEVC, GD_HEIF_CHROMA_444));
         ASSERT_NE(data, nullptr) << width;
-        std::string file = scratch / "gd.heic";
-        FILE* f = fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(data.get(), 1, size, f);
-        fclose(f);
-        Image back = Decoded(scratch, "heif-convert '" + file + "'");
+        Image back = ReadBack(scratch, data, size, "gd.heic", "heif-convert");
         ExpectAlike(im.get(), back.get(), 48, 3, "width " + std::to_string(width));
     }
 }
@@ -171,12 +168,7 @@ TEST(Lazy, AvifWrittenByGdReadsBackWithAvifdec) {
         int size = 0;
         Bytes data(gdImageAvifPtrEx(im.get(), &size, 90, 8));
         ASSERT_NE(data, nullptr) << width;
-        std::string file = scratch / "gd.avif";
-        FILE* f = fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(data.get(), 1, size, f);
-        fclose(f);
-        Image back = Decoded(scratch, "avifdec '" + file + "'");
+        Image back = ReadBack(scratch, data, size, "gd.avif", "avifdec");
         ExpectAlike(im.get(), back.get(), 48, 3, "width " + std::to_string(width));
         Image again(gdImageCreateFromAvifPtr(size, data.get()));
         ExpectAlike(back.get(), again.get(), 2, 0.5, "read by gd, width " + std::to_string(width));
