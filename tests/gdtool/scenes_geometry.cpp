@@ -261,6 +261,12 @@ void Convolution(gdImagePtr im) {
     float matrix[3][3] = {{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}};
     gdImageConvolution(im, matrix, 1, 0);
 }
+// Weights that differ at every place, so that a matrix read in any other
+// order (transposed, mirrored) blurs otherwise; gd takes filter[row][column].
+void ConvolutionUneven(gdImagePtr im) {
+    float matrix[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    gdImageConvolution(im, matrix, 45, 0);
+}
 void Chain(gdImagePtr im) {
     gdImageGrayScale(im);
     gdImageContrast(im, -40);
@@ -375,6 +381,7 @@ FILTER("pixelate-huge", PixelateHuge)
 FILTER("scatter", Scatter)
 FILTER("sharpen", Sharpen)
 FILTER("convolution", Convolution)
+FILTER("convolution-uneven", ConvolutionUneven)
 FILTER("chain", Chain)
 #undef FILTER
 Scene selectiveBlur("filter-tc-selective", Filtered<SelectiveBlur, true>);
