@@ -3,7 +3,7 @@
 #   cmake --install build --prefix P
 #     P/bin/korvid
 #     P/<libdir>/regina-rexx/<version>/libkorvid.so   Regina's add-on directory
-#     P/share/man/man1/korvid.1
+#     P/share/man/man1/korvid.1                        naming P/share/doc/korvid (install-man.cmake)
 #     P/share/doc/korvid/{README.md,functions.md,examples/}
 #     P/share/doc/korvid/copyright                     the licences, in Debian's format
 #
@@ -29,7 +29,11 @@ set(KORVID_ADDON_DIR "${_regina_rel}/regina-rexx/${_regina_version}" CACHE STRIN
 
 install(TARGETS korvid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS korvid_library LIBRARY DESTINATION ${KORVID_ADDON_DIR})
-install(FILES docs/korvid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 OPTIONAL)
+install(CODE "set(KORVID_MAN_PAGE \"${PROJECT_SOURCE_DIR}/docs/korvid.1\")
+    set(KORVID_MAN_DIR \"${CMAKE_INSTALL_MANDIR}/man1\")
+    set(KORVID_DOC_DIR \"${CMAKE_INSTALL_DOCDIR}\")
+    set(KORVID_STAGE \"${PROJECT_BINARY_DIR}\")")
+install(SCRIPT cmake/install-man.cmake)
 install(FILES README.md docs/functions.md DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 install(FILES docs/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

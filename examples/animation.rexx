@@ -27,6 +27,8 @@ end
 call GdImageDestroy previous
 gif = gif || GdImageGifAnimEndPtr()
 
+/* charout alone would append to a file that an earlier run left. */
+call stream out, 'c', 'open write replace'
 call charout out, gif
 call stream out, 'c', 'close'
 say 'wrote' out

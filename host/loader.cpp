@@ -2,6 +2,7 @@
 #include "calder.h"
 #include "table.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +39,14 @@ std::string CopyStandardInput() {
         return {};
     }
     return name;
+}
+
+// A program file is a regular file that may be read. A directory, a device
+// or a pipe passes a test for read access, but the interpreter cannot run it.
+bool ReadableFile(const std::string& name) {
+    struct stat info;
+    return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(name.c_str(), R_OK) == 0;
 }
 
 // The words after the program file, each followed by a blank but the last.
@@ -89,7 +98,7 @@ int main(int argc, char** argv) {
     bool temporary = false;
     if (optind < argc) {
         program = argv[optind++];
-        if (access(program.c_str(), R_OK) != 0) {
+        if (!ReadableFile(program)) {
             fprintf(stderr, "Could not read file: %s\n", program.c_str());
             return 1;
         }

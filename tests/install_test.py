@@ -7,6 +7,7 @@ the installed library, and checks that both ways draw the same image.
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -78,6 +79,15 @@ def main():
         missing = [path for path in required if not os.path.exists(path)]
         if missing:
             raise SystemExit(f"not installed: {missing}")
+        page = os.path.join(prefix, "share", "man", "man1", "korvid.1")
+        if os.path.exists(page):
+            # The installed page names the installed reference and examples.
+            with open(page, encoding="utf-8") as f:
+                see_also = f.read().partition('.SH "SEE ALSO"')[2]
+            named = re.findall(r"^\.I (\S+)$", see_also, re.M)
+            wanted = [os.path.join(doc, "functions.md"), os.path.join(doc, "examples") + "/"]
+            if named != wanted or not all(os.path.exists(path) for path in named):
+                raise SystemExit(f"the man page's SEE ALSO names {named}, not {wanted}")
         if len(libraries) != 1 or "regina-rexx" not in libraries[0]:
             raise SystemExit(f"library not in an add-on directory: {libraries}")
         addon = os.path.dirname(libraries[0])

@@ -8,6 +8,10 @@
 #include "gdtool.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -261,6 +265,12 @@ void Convolution(gdImagePtr im) {
     float matrix[3][3] = {{0, -1, 0}, {-1, 5, -1}, {0, -1, 0}};
     gdImageConvolution(im, matrix, 1, 0);
 }
+// Weights that differ at every place, so that a matrix read in any other
+// order (transposed, mirrored) blurs otherwise; gd takes filter[row][column].
+void ConvolutionUneven(gdImagePtr im) {
+    float matrix[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    gdImageConvolution(im, matrix, 45, 0);
+}
 void Chain(gdImagePtr im) {
     gdImageGrayScale(im);
     gdImageContrast(im, -40);
@@ -304,6 +314,51 @@ gdImagePtr Darkroom() {
     gdImageSharpen(print, 70);
     return print;
 }
+
+// gd's interpolation methods by the names of its enum, so that a test can
+// name each method as gd does, apart from korvid's keywords.
+#define METHOD(name) {#name, name}
+const std::map<std::string, gdInterpolationMethod> GdMethods = {
+    METHOD(GD_DEFAULT),          METHOD(GD_BELL),           METHOD(GD_BESSEL),
+    METHOD(GD_BILINEAR_FIXED),   METHOD(GD_BICUBIC),        METHOD(GD_BICUBIC_FIXED),
+    METHOD(GD_BLACKMAN),         METHOD(GD_BOX),            METHOD(GD_BSPLINE),
+    METHOD(GD_CATMULLROM),       METHOD(GD_GAUSSIAN),       METHOD(GD_GENERALIZED_CUBIC),
+    METHOD(GD_HERMITE),          METHOD(GD_HAMMING),        METHOD(GD_HANNING),
+    METHOD(GD_MITCHELL),         METHOD(GD_NEAREST_NEIGHBOUR), METHOD(GD_POWER),
+    METHOD(GD_QUADRATIC),        METHOD(GD_SINC),           METHOD(GD_TRIANGLE),
+    METHOD(GD_WEIGHTED4),        METHOD(GD_LINEAR),         METHOD(GD_LANCZOS3),
+    METHOD(GD_LANCZOS8),         METHOD(GD_BLACKMAN_BESSEL), METHOD(GD_BLACKMAN_SINC),
+    METHOD(GD_QUADRATIC_BSPLINE), METHOD(GD_CUBIC_SPLINE),  METHOD(GD_COSINE),
+    METHOD(GD_WELSH),
+};
+#undef METHOD
+
+// gdtool interpolate IN METHOD scale WIDTH HEIGHT OUT
+// gdtool interpolate IN METHOD rotate ANGLE BACKGROUND OUT
+// The image file IN scaled or rotated by gd with its method of that name,
+// written to OUT as a GD file; "none" when gd gives no image.
+int Interpolate(int argc, char** argv) {
+    auto method = argc == 6 ? GdMethods.find(argv[1]) : GdMethods.end();
+    std::string how = argc == 6 ? argv[2] : "";
+    if (method == GdMethods.end() || (how != "scale" && how != "rotate")) return 2;
+    gdImagePtr in = ReadAsItIs(argv[0]);
+    if (!in || !gdImageSetInterpolationMethod(in, method->second)) return 2;
+    gdImagePtr out = how == "scale"
+                         ? gdImageScale(in, unsigned(atoi(argv[3])), unsigned(atoi(argv[4])))
+                         : gdImageRotateInterpolated(in, float(atof(argv[3])), atoi(argv[4]));
+    gdImageDestroy(in);
+    if (!out) {
+        printf("none\n");
+        return 0;
+    }
+    bool written = WriteFormat(out, "gd", argv[5]);
+    gdImageDestroy(out);
+    return written ? 0 : 2;
+}
+
+Command interpolate("interpolate",
+                    "interpolate IN METHOD scale WIDTH HEIGHT OUT | IN METHOD rotate ANGLE BACKGROUND OUT",
+                    Interpolate);
 
 Scene darkroom("example-darkroom", Darkroom);
 
@@ -375,6 +430,7 @@ FILTER("pixelate-huge", PixelateHuge)
 FILTER("scatter", Scatter)
 FILTER("sharpen", Sharpen)
 FILTER("convolution", Convolution)
+FILTER("convolution-uneven", ConvolutionUneven)
 FILTER("chain", Chain)
 #undef FILTER
 Scene selectiveBlur("filter-tc-selective", Filtered<SelectiveBlur, true>);
