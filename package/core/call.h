@@ -81,7 +81,7 @@ public:
     // (alpha x 2^24 + red x 2^16 + green x 2^8 + blue, up to 2147483647).
     int imageColour(int n, gdImagePtr im);
     // Refuses the image of argument n when it is a palette image with
-    // entries beyond gd's colours (see InGdColours in duplicate.h).
+    // entries beyond gd's colours (see InGdColours in copies.h).
     void withinGdColours(int n, gdImagePtr im);
     int gd2Format(int n) { return ok() ? ParseGd2Format(arg(n)) : 0; }
     gdFontPtr font(int n);                // "Invalid font name: %s" when none

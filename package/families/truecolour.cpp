@@ -1,7 +1,7 @@
 // True colour and alpha: true-colour images, packed colours, palette
 // entries with alpha, blending, the conversions between the two kinds of
 // image, colour matching and colour replacement.
-#include "duplicate.h"
+#include "copies.h"
 #include "functions.h"
 #include "images.h"
 

@@ -1,6 +1,6 @@
 #include "call.h"
 
-#include "duplicate.h"
+#include "copies.h"
 #include "images.h"
 #include "keywords.h"
 #include "table.h"

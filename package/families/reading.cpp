@@ -5,7 +5,7 @@
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
-#include "headers.h"
+#include "announced.h"
 
 #include <sys/stat.h>
 
@@ -85,7 +85,7 @@ Data FromString(Call& c) {
 
 struct Reader {
     gdImagePtr (*read)(FILE*);
-    headers::Needs needs;
+    announced::Needs needs;
     // Its true-colour images need Kept's pass over their pixels: gd's GD
     // and GD2 readers take all 32 bits of a pixel from the file, and its
     // PNG and TIFF readers give pixels alpha without saving it. gd's other
@@ -146,17 +146,17 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
-const Reader Png{gdImageCreateFromPng, headers::PngNeeds, true};
-const Reader Jpeg{gdImageCreateFromJpeg, headers::JpegNeeds, false};
-const Reader Gif{ReadGif, headers::GifNeeds, false};
-const Reader Bmp{gdImageCreateFromBmp, headers::BmpNeeds, false};
-const Reader Webp{gdImageCreateFromWebp, headers::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, headers::TiffNeeds, true};
-const Reader Gd2{gdImageCreateFromGd2, headers::Gd2Needs, true};
-const Reader Gd{gdImageCreateFromGd, headers::GdNeeds, true};
-const Reader Xbm{gdImageCreateFromXbm, headers::XbmNeeds, false};
-const Reader Wbmp{gdImageCreateFromWBMP, headers::WbmpNeeds, false};
-const Reader Tga{gdImageCreateFromTga, headers::TgaNeeds, false};
+const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
+const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
+const Reader Gif{ReadGif, announced::GifNeeds, false};
+const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
+const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
+const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
+const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
+const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
+const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
+const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
+const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
 
 const Reader* ReaderOf(detect::Format format) {
     switch (format) {
@@ -177,7 +177,7 @@ const Reader* ReaderOf(detect::Format format) {
 }
 
 // gd's image of the data, or none when the data does not hold what its
-// header announces (headers.h).
+// header announces (announced.h).
 gdImagePtr Read(const Data& data, const Reader& reader) {
     if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
     return reader.read(data.file.get());

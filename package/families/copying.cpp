@@ -1,6 +1,6 @@
 // Copying rectangles between images (plain, resized, merged), palettes,
 // and comparing images.
-#include "duplicate.h"
+#include "copies.h"
 #include "functions.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Filters: gd's colour filters, convolutions, pixelation, scattering,
 // sharpening and blurring; in place but for the blurred copy.
-#include "duplicate.h"
+#include "copies.h"
 #include "functions.h"
 
 #include <gdfx.h>

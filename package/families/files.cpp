@@ -1,7 +1,7 @@
 // Creating and destroying images, and reading image files: six readers
 // (the writers are writers.cpp's).
 #include "functions.h"
-#include "headers.h"
+#include "announced.h"
 #include "images.h"
 
 #include <sys/stat.h>
@@ -37,8 +37,8 @@ File OpenImage(Call& c) {
     return file;
 }
 
-// True when the file holds what its header announces (headers.h).
-bool HoldsWhatItAnnounces(FILE* file, headers::Needs needs) {
+// True when the file holds what its header announces (announced.h).
+bool HoldsWhatItAnnounces(FILE* file, announced::Needs needs) {
     struct stat info;
     return fstat(fileno(file), &info) == 0 && uint64_t(info.st_size) >= needs(file);
 }
@@ -46,7 +46,7 @@ bool HoldsWhatItAnnounces(FILE* file, headers::Needs needs) {
 // A reader: file in, handle or the empty result out. A missing or damaged
 // file, or one that does not hold what its header announces, is no error
 // to the program.
-int Read(Call& c, gdImagePtr (*read)(FILE*), headers::Needs needs) {
+int Read(Call& c, gdImagePtr (*read)(FILE*), announced::Needs needs) {
     File file = OpenImage(c);
     bool image = file && HoldsWhatItAnnounces(file.get(), needs);
     return c.created(image ? AsPalette(read(file.get())) : nullptr);
@@ -61,12 +61,12 @@ int ImageCreate(Call& c) {
     return c.created(gdImageCreate(width, height));
 }
 
-int ImageCreateFromPng(Call& c) { return Read(c, gdImageCreateFromPng, headers::PngNeeds); }
-int ImageCreateFromJpeg(Call& c) { return Read(c, gdImageCreateFromJpeg, headers::JpegNeeds); }
-int ImageCreateFromGd(Call& c) { return Read(c, gdImageCreateFromGd, headers::GdNeeds); }
-int ImageCreateFromGd2(Call& c) { return Read(c, gdImageCreateFromGd2, headers::Gd2Needs); }
-int ImageCreateFromXbm(Call& c) { return Read(c, gdImageCreateFromXbm, headers::XbmNeeds); }
-int ImageCreateFromWBMP(Call& c) { return Read(c, gdImageCreateFromWBMP, headers::WbmpNeeds); }
+int ImageCreateFromPng(Call& c) { return Read(c, gdImageCreateFromPng, announced::PngNeeds); }
+int ImageCreateFromJpeg(Call& c) { return Read(c, gdImageCreateFromJpeg, announced::JpegNeeds); }
+int ImageCreateFromGd(Call& c) { return Read(c, gdImageCreateFromGd, announced::GdNeeds); }
+int ImageCreateFromGd2(Call& c) { return Read(c, gdImageCreateFromGd2, announced::Gd2Needs); }
+int ImageCreateFromXbm(Call& c) { return Read(c, gdImageCreateFromXbm, announced::XbmNeeds); }
+int ImageCreateFromWBMP(Call& c) { return Read(c, gdImageCreateFromWBMP, announced::WbmpNeeds); }
 
 // GdImageCreateFromGd2Part(file, x, y, width, height) -> handle or ""
 // gd adds the width to x and the height to y in int: a region whose edge
@@ -80,7 +80,7 @@ int ImageCreateFromGd2Part(Call& c) {
                    y > INT32_MAX - height))
         c.fail(0, "the region reaches beyond 2147483647");
     if (!c.ok()) return c.reject();
-    bool image = HoldsWhatItAnnounces(file.get(), headers::Gd2Needs);
+    bool image = HoldsWhatItAnnounces(file.get(), announced::Gd2Needs);
     return c.created(image ? AsPalette(gdImageCreateFromGd2Part(file.get(), x, y, width, height))
                            : nullptr);
 }

@@ -1,6 +1,6 @@
 // Geometry: scaling and its interpolation methods, crops, flips,
 // rotations, clones and resolution.
-#include "duplicate.h"
+#include "copies.h"
 #include "functions.h"
 
 #include <algorithm>
