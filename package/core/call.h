@@ -29,6 +29,12 @@
 // reject the call as a minus sign does.
 constexpr int32_t MaxCoordinate = (1 << 30) - 1;
 
+// Whether the argument's first character is a digit. Every keyword begins
+// with G, so such an argument is a number (or nothing).
+inline bool StartsWithDigit(const RXSTRING& argument) {
+    return argument.strptr && argument.strlength && unsigned(argument.strptr[0] - '0') <= 9;
+}
+
 // gd colour keywords, font keywords and GD2 format keywords.
 int ParseColour(const RXSTRING& argument);
 gdFontPtr ParseFont(const RXSTRING& argument);
@@ -212,9 +218,6 @@ using Body = int (*)(Call&);
 // A call with the wrong number of arguments: the runtime has traced the
 // report; the line of the error reporter follows as for any rejection.
 int Miscounted(const Row& row, unsigned long count);
-
-// image -> one number read from it
-int ImageNumber(Call& c, int (*read)(gdImagePtr));
 
 template <typename Value>
 Value Call::keyword(int n, const Keywords<Value>& table) {

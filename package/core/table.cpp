@@ -3,7 +3,6 @@
 // row and hands the call to the body.
 #include "table.h"
 
-#include "functions.h"
 
 #include <algorithm>
 #include <array>
@@ -15,23 +14,51 @@
 
 namespace {
 
-// The body of a shaped row: the shape with what differs.
-template <auto Value, auto Shape>
-int Shaped(Call& c) {
-    return Shape(c, Value);
+// A body's entry: the call its body is given, and the rejection of the
+// call when the body fails (arguments.h).
+template <fn::Id F, int (*Body)(Args<F>)>
+int Bound(Call& call) {
+    try {
+        return Body(Args<F>(call));
+    } catch (const Rejected&) {
+        return call.reject();
+    }
 }
 
-#define TABLE(table) constexpr Row table##Rows[] = {
-#define END_TABLE };
-#define FUNCTION(name, signature, body) Row(#name, signature, body),
-#define SHAPED(name, signature, shape, value) Row(#name, signature, Shaped<value, shape>, #value),
-#define UNTRACED(name, signature, body, load) Row(#name, signature, body, "", false, load),
+// The entry of a shaped row: the shape with what differs.
+template <fn::Id F, auto Shape, auto Value>
+int Shaped(Call& call) {
+    try {
+        return Shape(Args<F>(call), Value);
+    } catch (const Rejected&) {
+        return call.reject();
+    }
+}
+
+// Every kind that a row names is a kind of kinds.list.
+#define FUNCTION(name, signature, body) \
+    static_assert(KindsDefined(signature), #name ": its signature names a kind that kinds.list lacks");
+#define SHAPED(name, signature, shape, value) FUNCTION(name, signature, shape)
+#define UNTRACED(name, signature, body, load) FUNCTION(name, signature, body)
 #include "functions.list"
-#undef TABLE
-#undef END_TABLE
-#undef FUNCTION
-#undef SHAPED
-#undef UNTRACED
+
+enum class Voice { QUIET, SAID };
+
+// Each table in a namespace of its name, where Quiet is its voice.
+#define TABLE(table, voice)                                  \
+    namespace table {                                        \
+    constexpr bool Quiet = Voice::voice == Voice::QUIET;     \
+    constexpr Row Listed[] = {
+#define END_TABLE \
+    }             \
+    ;             \
+    }
+#define FUNCTION(name, signature, body) Row(#name, signature, Bound<fn::name, body>, Quiet),
+#define SHAPED(name, signature, shape, value) \
+    Row(#name, signature, Shaped<fn::name, shape, value>, Quiet, #value),
+#define UNTRACED(name, signature, body, load) \
+    Row(#name, signature, Bound<fn::name, body>, Quiet, "", false, load),
+#include "functions.list"
 
 // CheckArgCount reads a maximum of 0 as no limit: a function of no
 // arguments is checked here.
@@ -79,8 +106,8 @@ constexpr auto EntriesOf(const Row (&)[N]) {
     return Entries<Table>(std::make_index_sequence<N>());
 }
 
-constexpr auto Gd18Entries = EntriesOf<Gd18Rows>(Gd18Rows);
-constexpr auto Gd2Entries = EntriesOf<Gd2Rows>(Gd2Rows);
+constexpr auto Gd18Entries = EntriesOf<Gd18::Listed>(Gd18::Listed);
+constexpr auto Gd2Entries = EntriesOf<Gd2::Listed>(Gd2::Listed);
 
 const ServedPackage Korvid = {Gd18Entries.data(), Gd2Entries.data(), InitialisePackage,
                               ShutdownPackage};
@@ -91,7 +118,7 @@ constexpr size_t Longest(const Row (&rows)[N]) {
     for (const Row& row : rows) longest = std::max(longest, std::string_view(row.name).size());
     return longest;
 }
-static_assert(Longest(Gd18Rows) < sizeof(UpperName::text) && Longest(Gd2Rows) < sizeof(UpperName::text),
+static_assert(Longest(Gd18::Listed) < sizeof(UpperName::text) && Longest(Gd2::Listed) < sizeof(UpperName::text),
               "a registered name is longer than UpperName holds");
 
 template <size_t N>
@@ -100,13 +127,13 @@ constexpr int32_t MostTaken(const Row (&rows)[N]) {
     for (const Row& row : rows) most = std::max(most, row.counts.maximum);
     return most;
 }
-static_assert(MostTaken(Gd18Rows) <= MostArguments && MostTaken(Gd2Rows) <= MostArguments,
+static_assert(MostTaken(Gd18::Listed) <= MostArguments && MostTaken(Gd2::Listed) <= MostArguments,
               "a function takes more arguments than Run pads");
 
 }  // namespace
 
-Rows Gd18Functions() { return {Gd18Rows, std::size(Gd18Rows), "Gd18"}; }
-Rows Gd2Functions() { return {Gd2Rows, std::size(Gd2Rows), "Gd2"}; }
+Rows Gd18Functions() { return {Gd18::Listed, std::size(Gd18::Listed), "Gd18"}; }
+Rows Gd2Functions() { return {Gd2::Listed, std::size(Gd2::Listed), "Gd2"}; }
 
 const Row* FindFunction(std::string_view name) {
     for (Rows table : {Gd18Functions(), Gd2Functions()})

@@ -1,14 +1,11 @@
 // Creating and destroying images, and reading image files: six readers
 // (the writers are writers.cpp's).
-#include "functions.h"
 #include "announced.h"
+#include "functions.h"
 #include "images.h"
-
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace {
 
@@ -27,68 +24,66 @@ gdImagePtr AsPalette(gdImagePtr image) {
     return image;
 }
 
-// The file a reader reads: only a regular file. gd's readers read a device
-// or a pipe until it ends, and /dev/zero never does (the XBM reader takes
-// its lines of NULs for ever).
-File OpenImage(Call& c) {
-    File file = c.open(1, "rb");
-    struct stat info;
-    if (file && (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))) file.reset();
-    return file;
-}
-
 // True when the file holds what its header announces (announced.h).
-bool HoldsWhatItAnnounces(FILE* file, announced::Needs needs) {
-    struct stat info;
-    return fstat(fileno(file), &info) == 0 && uint64_t(info.st_size) >= needs(file);
+bool HoldsWhatItAnnounces(const Source& source, announced::Needs needs) {
+    return source.file && source.size >= needs(source.file.get());
 }
 
 // A reader: file in, handle or the empty result out. A missing or damaged
 // file, or one that does not hold what its header announces, is no error
 // to the program.
-int Read(Call& c, gdImagePtr (*read)(FILE*), announced::Needs needs) {
-    File file = OpenImage(c);
-    bool image = file && HoldsWhatItAnnounces(file.get(), needs);
-    return c.created(image ? AsPalette(read(file.get())) : nullptr);
+template <typename Of>
+int Read(Of c, gdImagePtr (*read)(FILE*), announced::Needs needs) {
+    Source source = c.template read<1>();
+    bool image = HoldsWhatItAnnounces(source, needs);
+    return c.created(image ? AsPalette(read(source.file.get())) : nullptr);
 }
 
 }  // namespace
 
 // GdImageCreate(width, height) -> handle or ""
-int ImageCreate(Call& c) {
-    int width = c.number(1), height = c.number(2);
-    if (!c.ok()) return c.reject();
+int ImageCreate(Args<fn::GdImageCreate> c) {
+    int width = c.read<1>(), height = c.read<2>();
     return c.created(gdImageCreate(width, height));
 }
 
-int ImageCreateFromPng(Call& c) { return Read(c, gdImageCreateFromPng, announced::PngNeeds); }
-int ImageCreateFromJpeg(Call& c) { return Read(c, gdImageCreateFromJpeg, announced::JpegNeeds); }
-int ImageCreateFromGd(Call& c) { return Read(c, gdImageCreateFromGd, announced::GdNeeds); }
-int ImageCreateFromGd2(Call& c) { return Read(c, gdImageCreateFromGd2, announced::Gd2Needs); }
-int ImageCreateFromXbm(Call& c) { return Read(c, gdImageCreateFromXbm, announced::XbmNeeds); }
-int ImageCreateFromWBMP(Call& c) { return Read(c, gdImageCreateFromWBMP, announced::WbmpNeeds); }
+int ImageCreateFromPng(Args<fn::GdImageCreateFromPng> c) {
+    return Read(c, gdImageCreateFromPng, announced::PngNeeds);
+}
+int ImageCreateFromJpeg(Args<fn::GdImageCreateFromJpeg> c) {
+    return Read(c, gdImageCreateFromJpeg, announced::JpegNeeds);
+}
+int ImageCreateFromGd(Args<fn::GdImageCreateFromGd> c) {
+    return Read(c, gdImageCreateFromGd, announced::GdNeeds);
+}
+int ImageCreateFromGd2(Args<fn::GdImageCreateFromGd2> c) {
+    return Read(c, gdImageCreateFromGd2, announced::Gd2Needs);
+}
+int ImageCreateFromXbm(Args<fn::GdImageCreateFromXbm> c) {
+    return Read(c, gdImageCreateFromXbm, announced::XbmNeeds);
+}
+int ImageCreateFromWBMP(Args<fn::GdImageCreateFromWBMP> c) {
+    return Read(c, gdImageCreateFromWBMP, announced::WbmpNeeds);
+}
 
 // GdImageCreateFromGd2Part(file, x, y, width, height) -> handle or ""
 // gd adds the width to x and the height to y in int: a region whose edge
 // lies beyond 2^31 - 1 (or a number from 2^31, which ParseUnsigned wraps
 // round to a negative one) rejects the call as a minus sign does.
-int ImageCreateFromGd2Part(Call& c) {
-    File file = OpenImage(c);
-    if (!file) return c.created(nullptr);
-    int x = c.number(2), y = c.number(3), width = c.number(4), height = c.number(5);
-    if (c.ok() && (x < 0 || y < 0 || width < 0 || height < 0 || x > INT32_MAX - width ||
-                   y > INT32_MAX - height))
-        c.fail(0, "the region reaches beyond 2147483647");
-    if (!c.ok()) return c.reject();
-    bool image = HoldsWhatItAnnounces(file.get(), announced::Gd2Needs);
-    return c.created(image ? AsPalette(gdImageCreateFromGd2Part(file.get(), x, y, width, height))
+int ImageCreateFromGd2Part(Args<fn::GdImageCreateFromGd2Part> c) {
+    Source source = c.read<1>();
+    if (!source.file) return c.created(nullptr);
+    int x = c.read<2>(), y = c.read<3>(), width = c.read<4>(), height = c.read<5>();
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x > INT32_MAX - width || y > INT32_MAX - height)
+        c.badArgument(0, "the region reaches beyond 2147483647");
+    bool image = HoldsWhatItAnnounces(source, announced::Gd2Needs);
+    return c.created(image ? AsPalette(gdImageCreateFromGd2Part(source.file.get(), x, y, width, height))
                            : nullptr);
 }
 
 // GdImageDestroy(image) -> ""
-int ImageDestroy(Call& c) {
-    uint32_t image = c.handle(1);
-    if (!c.ok()) return c.reject();
-    images::Destroy(image);
+int ImageDestroy(Args<fn::GdImageDestroy> c) {
+    Live image = c.read<1>();
+    images::Destroy(image.handle);
     return c.empty();
 }

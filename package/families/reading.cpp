@@ -7,81 +7,14 @@
 #include "functions.h"
 #include "announced.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// The data a reader reads, as a file that gd reads, and its size in bytes.
-struct Data {
-    File file;
-    uint64_t size = 0;
-};
-
-// Only a regular file: gd's readers read a device or a pipe until it ends.
-Data FromFile(Call& c) {
-    Data data{c.open(1, "rb")};
-    struct stat info;
-    if (data.file && fstat(fileno(data.file.get()), &info) == 0 && S_ISREG(info.st_mode))
-        data.size = uint64_t(info.st_size);
-    else
-        data.file.reset();
-    return data;
-}
-
-// A string's bytes, NULs included, read as a file: the same readers and
-// the same checks as for files. The stream behaves as a file does where
-// gd relies on it: a seek beyond the end succeeds and the next read finds
-// the end (fmemopen refuses such a seek, and gd's GD2 reader then reads on
-// from where it was).
-struct Cursor {
-    std::string_view bytes;
-    uint64_t at = 0;
-};
-
-ssize_t ReadCursor(void* cookie, char* buffer, size_t size) {
-    Cursor* cursor = static_cast<Cursor*>(cookie);
-    if (cursor->at >= cursor->bytes.size()) return 0;
-    size_t n = std::min<uint64_t>(size, cursor->bytes.size() - cursor->at);
-    memcpy(buffer, cursor->bytes.data() + cursor->at, n);
-    cursor->at += n;
-    return ssize_t(n);
-}
-
-int SeekCursor(void* cookie, off64_t* offset, int whence) {
-    Cursor* cursor = static_cast<Cursor*>(cookie);
-    int64_t base = whence == SEEK_SET ? 0
-                   : whence == SEEK_CUR ? int64_t(cursor->at)
-                                        : int64_t(cursor->bytes.size());
-    if (*offset < -base || *offset > INT64_MAX - base) return -1;
-    cursor->at = uint64_t(base + *offset);
-    *offset = off64_t(cursor->at);
-    return 0;
-}
-
-int CloseCursor(void* cookie) {
-    delete static_cast<Cursor*>(cookie);
-    return 0;
-}
-
-Data FromString(Call& c) {
-    Data data;
-    std::string_view bytes = c.bytes(1);
-    if (bytes.empty()) return data;
-    Cursor* cursor = new (std::nothrow) Cursor{bytes};
-    if (!cursor) return data;
-    data.file.reset(fopencookie(cursor, "rb", {ReadCursor, nullptr, SeekCursor, CloseCursor}));
-    if (!data.file) delete cursor;
-    data.size = bytes.size();
-    return data;
-}
 
 struct Reader {
     gdImagePtr (*read)(FILE*);
@@ -178,7 +111,7 @@ const Reader* ReaderOf(detect::Format format) {
 
 // gd's image of the data, or none when the data does not hold what its
 // header announces (announced.h).
-gdImagePtr Read(const Data& data, const Reader& reader) {
+gdImagePtr Read(const Source& data, const Reader& reader) {
     if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
     return reader.read(data.file.get());
 }
@@ -239,13 +172,14 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
 // A reader of one format: file in, handle or the empty result out. A
 // missing or damaged file, or one that does not hold what its header
 // announces, is no error to the program.
-int ReadFormat(Call& c, const Reader& reader) {
-    return c.created(Kept(Read(FromFile(c), reader), reader));
+template <typename Of>
+int ReadFormat(Of c, const Reader& reader) {
+    return c.created(Kept(Read(c.template read<1>(), reader), reader));
 }
 
 // A reader of every format: the format from the first bytes, a JPEG turned
 // the way its EXIF orientation says.
-int ReadAny(Call& c, const Data& data) {
+int ReadAny(Reply& c, const Source& data) {
     const Reader* reader = nullptr;
     int orientation = 0;
     if (data.file) {
@@ -262,12 +196,12 @@ int ReadAny(Call& c, const Data& data) {
 }  // namespace
 
 // GdImageCreateFromFile(file) -> handle or ""
-int ImageCreateFromFile(Call& c) { return ReadAny(c, FromFile(c)); }
+int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
 // GdImageCreateFromString(data) -> handle or ""
-int ImageCreateFromString(Call& c) { return ReadAny(c, FromString(c)); }
+int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) { return ReadAny(c, c.read<1>()); }
 
-int ImageCreateFromGif(Call& c) { return ReadFormat(c, Gif); }
-int ImageCreateFromBmp(Call& c) { return ReadFormat(c, Bmp); }
-int ImageCreateFromTga(Call& c) { return ReadFormat(c, Tga); }
-int ImageCreateFromWebp(Call& c) { return ReadFormat(c, Webp); }
-int ImageCreateFromTiff(Call& c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromGif(Args<fn::GdImageCreateFromGif> c) { return ReadFormat(c, Gif); }
+int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, Bmp); }
+int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
+int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
+int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }

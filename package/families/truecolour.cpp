@@ -10,48 +10,6 @@
 
 namespace {
 
-// A colour component, 0 to 255, and an alpha, 0 (opaque) to 127 (transparent).
-int Channel(Call& c, int n) { return c.number(n, gdRedMax); }
-int Alpha(Call& c, int n) { return c.number(n, gdAlphaMax); }
-
-// A flag: 0 or 1.
-int Flag(Call& c, int n) { return c.number(n, 1); }
-
-// The colours of a palette that a conversion makes: 1 to 256.
-int PaletteSize(Call& c, int n) {
-    int colours = c.number(n, gdMaxColors);
-    if (c.ok() && colours == 0) c.fail(n, "is 0; a palette holds 1 to 256 colours");
-    return colours;
-}
-
-const Keywords<int> Effects = {
-    {"GDEFFECTREPLACE", gdEffectReplace}, {"GDEFFECTALPHABLEND", gdEffectAlphaBlend},
-    {"GDEFFECTNORMAL", gdEffectNormal},   {"GDEFFECTOVERLAY", gdEffectOverlay},
-    {"GDEFFECTMULTIPLY", gdEffectMultiply},
-};
-
-// A blending mode: 0 or 1 (blending off or on), or an effect's keyword.
-int Effect(Call& c, int n) {
-    const RXSTRING& mode = c.arg(n);
-    bool digit = mode.strptr && mode.strlength && unsigned(mode.strptr[0] - '0') <= 9;
-    if (!digit) return c.keyword(n, Effects);
-    int flag = c.number(n);
-    if (c.ok() && flag != 0 && flag != 1)
-        c.fail(n, "is not 0, 1 or a keyword GDEFFECTREPLACE, GDEFFECTALPHABLEND, GDEFFECTNORMAL, "
-                  "GDEFFECTOVERLAY or GDEFFECTMULTIPLY");
-    return flag;
-}
-
-// The image of argument n, which must be of the kind named: a conversion
-// to the kind an image already is converts nothing.
-gdImagePtr ImageOfKind(Call& c, int n, bool trueColour, uint32_t* handle = nullptr) {
-    gdImagePtr im = c.image(n, handle);
-    if (c.ok() && bool(gdImageTrueColor(im)) != trueColour)
-        c.fail(n, trueColour ? "is a palette image, not a true-colour one"
-                             : "is a true-colour image, not a palette one");
-    return im;
-}
-
 // A palette image whose transparent colour is none (-1) or an entry of the
 // palette table, as every palette image handed out: gd's conversion keeps
 // a true-colour image's negative transparent colour as it was.
@@ -62,140 +20,117 @@ void TransparentWithinPalette(gdImagePtr im) {
 }  // namespace
 
 // GdImageCreateTrueColor(width, height) -> handle or ""
-int ImageCreateTrueColor(Call& c) {
-    int width = c.number(1), height = c.number(2);
-    if (!c.ok()) return c.reject();
+int ImageCreateTrueColor(Args<fn::GdImageCreateTrueColor> c) {
+    int width = c.read<1>(), height = c.read<2>();
     return c.created(gdImageCreateTrueColor(width, height));
 }
 
 // GdImageTrueColor(image) -> 1 for a true-colour image, 0 for a palette image
-int ImageTrueColor(Call& c) {
-    return ImageNumber(c, [](gdImagePtr im) { return gdImageTrueColor(im) ? 1 : 0; });
+int ImageTrueColor(Args<fn::GdImageTrueColor> c) {
+    gdImagePtr im = c.read<1>();
+    return c.value(gdImageTrueColor(im) ? 1 : 0);
 }
 
 // GdTrueColor(red, green, blue) -> packed colour
-int TrueColor(Call& c) {
-    int red = Channel(c, 1), green = Channel(c, 2), blue = Channel(c, 3);
-    if (!c.ok()) return c.reject();
+int TrueColor(Args<fn::GdTrueColor> c) {
+    int red = c.read<1>(), green = c.read<2>(), blue = c.read<3>();
     return c.value(gdTrueColor(red, green, blue));
 }
 
 // GdTrueColorAlpha(red, green, blue, alpha) -> packed colour
-int TrueColorAlpha(Call& c) {
-    int red = Channel(c, 1), green = Channel(c, 2), blue = Channel(c, 3), alpha = Alpha(c, 4);
-    if (!c.ok()) return c.reject();
+int TrueColorAlpha(Args<fn::GdTrueColorAlpha> c) {
+    int red = c.read<1>(), green = c.read<2>(), blue = c.read<3>(), alpha = c.read<4>();
     return c.value(gdTrueColorAlpha(red, green, blue, alpha));
 }
 
 // image, red, green, blue, alpha -> palette index or -1; a packed colour
 // on a true-colour image
-int AlphaLookup(Call& c, int (*lookup)(gdImagePtr, int, int, int, int)) {
-    gdImagePtr im = c.image(1);
-    int red = Channel(c, 2), green = Channel(c, 3), blue = Channel(c, 4), alpha = Alpha(c, 5);
-    if (!c.ok()) return c.reject();
+int AlphaLookup(Args<fn::GdImageColorAllocateAlpha> c, int (*lookup)(gdImagePtr, int, int, int, int)) {
+    gdImagePtr im = c.read<1>();
+    int red = c.read<2>(), green = c.read<3>(), blue = c.read<4>(), alpha = c.read<5>();
     return c.value(lookup(im, red, green, blue, alpha));
 }
 
 // GdImageColorClosestHWB(image, red, green, blue) -> palette index or -1
-int ImageColorClosestHWB(Call& c) {
-    gdImagePtr im = c.image(1);
-    int red = Channel(c, 2), green = Channel(c, 3), blue = Channel(c, 4);
-    if (!c.ok()) return c.reject();
+int ImageColorClosestHWB(Args<fn::GdImageColorClosestHWB> c) {
+    gdImagePtr im = c.read<1>();
+    int red = c.read<2>(), green = c.read<3>(), blue = c.read<4>();
     return c.value(gdImageColorClosestHWB(im, red, green, blue));
 }
 
 // GdImageAlphaBlending(image, mode) -> ""
-int ImageAlphaBlending(Call& c) {
-    gdImagePtr im = c.image(1);
-    int mode = Effect(c, 2);
-    if (!c.ok()) return c.reject();
+int ImageAlphaBlending(Args<fn::GdImageAlphaBlending> c) {
+    gdImagePtr im = c.read<1>();
+    int mode = c.read<2>();
     gdImageAlphaBlending(im, mode);
     return c.empty();
 }
 
 // GdImageSaveAlpha(image, flag) -> ""
-int ImageSaveAlpha(Call& c) {
-    gdImagePtr im = c.image(1);
-    int flag = Flag(c, 2);
-    if (!c.ok()) return c.reject();
+int ImageSaveAlpha(Args<fn::GdImageSaveAlpha> c) {
+    gdImagePtr im = c.read<1>();
+    int flag = c.read<2>();
     gdImageSaveAlpha(im, flag);
     return c.empty();
 }
 
 // GdImageTrueColorToPalette(image, dither, colours) -> "", in place
-int ImageTrueColorToPalette(Call& c) {
-    uint32_t handle = 0;
-    gdImagePtr im = ImageOfKind(c, 1, true, &handle);
-    int dither = Flag(c, 2), colours = PaletteSize(c, 3);
-    if (!c.ok()) return c.reject();
-    if (!gdImageTrueColorToPalette(im, dither, colours)) {
+int ImageTrueColorToPalette(Args<fn::GdImageTrueColorToPalette> c) {
+    Live im = c.read<1>();
+    int dither = c.read<2>(), colours = c.read<3>();
+    if (!gdImageTrueColorToPalette(im, dither, colours))
         c.refuse(0, "gd could not convert the image to a palette image");
-        return c.reject();
-    }
     TransparentWithinPalette(im);
-    images::Converted(handle);
+    images::Converted(im.handle);
     return c.empty();
 }
 
 // GdImagePaletteToTrueColor(image) -> "", in place
-int ImagePaletteToTrueColor(Call& c) {
-    uint32_t handle = 0;
-    gdImagePtr im = ImageOfKind(c, 1, false, &handle);
+int ImagePaletteToTrueColor(Args<fn::GdImagePaletteToTrueColor> c) {
+    Live im = c.read<1>();
     c.withinGdColours(1, im);
-    if (!c.ok()) return c.reject();
-    if (!gdImagePaletteToTrueColor(im)) {
-        c.refuse(0, "gd could not convert the image to a true-colour image");
-        return c.reject();
-    }
-    images::Converted(handle);
+    if (!gdImagePaletteToTrueColor(im)) c.refuse(0, "gd could not convert the image to a true-colour image");
+    images::Converted(im.handle);
     return c.empty();
 }
 
 // GdImageCreatePaletteFromTrueColor(image, dither, colours) -> new handle
-int ImageCreatePaletteFromTrueColor(Call& c) {
-    gdImagePtr im = ImageOfKind(c, 1, true);
-    int dither = Flag(c, 2), colours = PaletteSize(c, 3);
-    if (!c.ok()) return c.reject();
+int ImageCreatePaletteFromTrueColor(Args<fn::GdImageCreatePaletteFromTrueColor> c) {
+    gdImagePtr im = c.read<1>();
+    int dither = c.read<2>(), colours = c.read<3>();
     gdImagePtr palette = gdImageCreatePaletteFromTrueColor(im, dither, colours);
-    if (!palette) {
-        c.refuse(0, "gd could not make a palette image of the image");
-        return c.reject();
-    }
+    if (!palette) c.refuse(0, "gd could not make a palette image of the image");
     TransparentWithinPalette(palette);
     return c.created(palette);
 }
 
 // GdImageColorMatch(true-colour image, palette image) -> "": the palette's
 // colours moved to the average of the true-colour pixels drawn in each
-int ImageColorMatch(Call& c) {
-    gdImagePtr trueColour = ImageOfKind(c, 1, true), palette = ImageOfKind(c, 2, false);
-    if (c.ok() && (gdImageSX(trueColour) != gdImageSX(palette) ||
-                   gdImageSY(trueColour) != gdImageSY(palette)))
-        c.fail(0, "the images differ in size: " + std::to_string(gdImageSX(trueColour)) + " x " +
-                      std::to_string(gdImageSY(trueColour)) + " and " +
-                      std::to_string(gdImageSX(palette)) + " x " +
-                      std::to_string(gdImageSY(palette)));
-    if (c.ok() && gdImageColorsTotal(palette) < 1) c.fail(2, "has no colours");
-    if (!c.ok()) return c.reject();
+int ImageColorMatch(Args<fn::GdImageColorMatch> c) {
+    gdImagePtr trueColour = c.read<1>(), palette = c.read<2>();
+    if (gdImageSX(trueColour) != gdImageSX(palette) || gdImageSY(trueColour) != gdImageSY(palette))
+        c.badArgument(0, "the images differ in size: " + std::to_string(gdImageSX(trueColour)) + " x " +
+                             std::to_string(gdImageSY(trueColour)) + " and " +
+                             std::to_string(gdImageSX(palette)) + " x " +
+                             std::to_string(gdImageSY(palette)));
+    if (gdImageColorsTotal(palette) < 1) c.badArgument(2, "has no colours");
     gdImageColorMatch(trueColour, palette);
     return c.empty();
 }
 
 // GdImageGetTrueColorPixel(image, x, y) -> packed colour (a palette
 // image's transparent entry with alpha 127)
-int ImageGetTrueColorPixel(Call& c) {
-    gdImagePtr im = c.image(1);
-    int x = c.coordinate(2), y = c.coordinate(3);
-    if (c.ok() && !gdImageTrueColor(im)) c.withinGdColours(1, im);
-    if (!c.ok()) return c.reject();
+int ImageGetTrueColorPixel(Args<fn::GdImageGetTrueColorPixel> c) {
+    gdImagePtr im = c.read<1>();
+    int x = c.read<2>(), y = c.read<3>();
+    if (!gdImageTrueColor(im)) c.withinGdColours(1, im);
     return c.value(gdImageGetTrueColorPixel(im, x, y));
 }
 
 // GdImageColorReplace(image, from, to) -> the number of pixels replaced
-int ImageColorReplace(Call& c) {
-    gdImagePtr im = c.image(1);
-    int from = c.imageColour(2, im), to = c.imageColour(3, im);
-    if (!c.ok()) return c.reject();
+int ImageColorReplace(Args<fn::GdImageColorReplace> c) {
+    gdImagePtr im = c.read<1>();
+    int from = c.read<2>(im), to = c.read<3>(im);
     return c.value(gdImageColorReplace(im, from, to));
 }
 
@@ -203,12 +138,11 @@ int ImageColorReplace(Call& c) {
 // of pixels replaced. gd compares distances as a percentage (0 to about
 // 108) with the threshold as a float: a threshold beyond -1 to 1000 is
 // held there, where it decides the same, so that every one converts.
-int ImageColorReplaceThreshold(Call& c) {
-    gdImagePtr im = c.image(1);
-    int from = c.imageColour(2, im), to = c.imageColour(3, im);
-    double threshold = c.real(4);
-    if (c.ok() && !gdImageTrueColor(im)) c.withinGdColours(1, im);  // gd squares differences in int
-    if (!c.ok()) return c.reject();
+int ImageColorReplaceThreshold(Args<fn::GdImageColorReplaceThreshold> c) {
+    gdImagePtr im = c.read<1>();
+    int from = c.read<2>(im), to = c.read<3>(im);
+    double threshold = c.read<4>();
+    if (!gdImageTrueColor(im)) c.withinGdColours(1, im);  // gd squares differences in int
     threshold = std::clamp(threshold, -1.0, 1000.0);
     return c.value(gdImageColorReplaceThreshold(im, from, to, float(threshold)));
 }
