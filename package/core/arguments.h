@@ -33,9 +33,6 @@
 #include <utility>
 #include <vector>
 
-// What a failure of the call throws: the call holds why.
-struct Rejected {};
-
 // A body's and its helpers' side of the call: the failures it reports and
 // the result it gives.
 class Reply {
@@ -59,10 +56,7 @@ public:
     [[noreturn]] void refuse(int n, const std::string& reason, const std::string& message);
     // Refuses the image of argument n when it is a palette image with
     // entries beyond gd's colours (see InGdColours in copies.h).
-    void withinGdColours(int n, gdImagePtr im) {
-        call_.withinGdColours(n, im);
-        checked();
-    }
+    void withinGdColours(int n, gdImagePtr im) { call_.withinGdColours(n, im); }
 
     // Results.
     int empty() { return call_.empty(); }
@@ -77,10 +71,6 @@ public:
     void setStem(int n, const std::string& stem, const std::vector<std::string>& values);
 
 protected:
-    // Ends the body when the call has failed.
-    void checked() const {
-        if (__builtin_expect(!call_.ok(), 0)) Reject();
-    }
     [[noreturn, gnu::cold]] static void Reject();
 
     Call& call_;
@@ -100,9 +90,7 @@ public:
     template <int N, typename... Context>
     auto read(Context... context) {
         static_assert(N >= 1 && N <= Count, "the function's row has no argument N");
-        auto value = ReaderOf<ArgumentKinds[N - 1]>::read(call_, N, context...);
-        checked();
-        return value;
+        return ReaderOf<ArgumentKinds[N - 1]>::read(call_, N, context...);
     }
 
     // An optional argument: fallback when it is omitted.

@@ -114,10 +114,17 @@ void GdMessage(int priority, const char* format, va_list args) {
 
 const char* Call::function() const { return row_.name; }
 
+void Call::note(int n, Why why) {
+    failed_ = true;
+    failedArgument_ = n;
+    why_ = why;
+    if (throwing_) throw Rejected{};
+}
+
 void Call::say(int n, const std::string& reason, const std::string& message, bool always) {
     if (failed_) return;
-    note(n, Why::Said);
     said_.reset(new Said{reason, message, always});
+    note(n, Why::Said);
 }
 
 void Call::fail(int n, const std::string& reason) { say(n, reason, "", !row_.quiet); }
@@ -472,6 +479,7 @@ void Call::withinGdColours(int n, gdImagePtr im) {
 // A body's side of the call (arguments.h)
 
 void Reply::Reject() { throw Rejected{}; }
+
 
 void Reply::badArgument(int n, const std::string& reason) {
     call_.fail(n, reason);

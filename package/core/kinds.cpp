@@ -125,7 +125,7 @@ namespace readers {
 namespace {
 
 Live ImageOfKind(Call& c, int n, bool trueColour) {
-    Live im = Image(c, n);
+    Live im = Handle(c, n);
     if (c.ok() && bool(gdImageTrueColor(im.image)) != trueColour)
         c.fail(n, trueColour ? "is a palette image, not a true-colour one"
                              : "is a true-colour image, not a palette one");
@@ -138,9 +138,9 @@ Live ImageOfKind(Call& c, int n, bool trueColour) {
 Live TrueColourImage(Call& c, int n) { return ImageOfKind(c, n, true); }
 Live PaletteImage(Call& c, int n) { return ImageOfKind(c, n, false); }
 
-Live ImageOrNone(Call& c, int n) {
+gdImagePtr ImageOrNone(Call& c, int n) {
     bool none = c.omitted(n) || c.arg(n).strlength == 0;
-    return none ? Live() : Image(c, n);
+    return none ? nullptr : Image(c, n);
 }
 
 // The colours of a palette that a conversion makes.
@@ -158,19 +158,8 @@ int32_t Transparent(Call& c, int n) {
     return index;
 }
 
-// gd's nearest-colour search (closest, resolve, and the colour maps of a
-// brush or tile) subtracts components in int and sums their squares in a
-// 64-bit long: both overflow beyond 2^30. ParseUnsigned wraps numbers from
-// 2^31 round to negative ones. A larger component rejects the call as a
-// minus sign does. A true-colour image packs each component into 8 bits of
-// an int (gd shifts it into place): there a component above 255 would
-// spill into the next one and, from 2^15, beyond the int.
-int32_t Component(Call& c, int n, gdImagePtr im) {
-    constexpr int32_t MaxComponent = (1 << 30) - 1;
-    int32_t component = c.number(n, MaxComponent);
-    if (component > gdRedMax && c.ok() && gdImageTrueColor(im))
-        c.refuse(n, "is more than 255, the largest component of a true-colour image");
-    return component;
+void BeyondTrueColour(Call& c, int n) {
+    c.refuse(n, "is more than 255, the largest component of a true-colour image");
 }
 
 namespace {

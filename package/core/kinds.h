@@ -103,14 +103,15 @@ constexpr int32_t MaxEllipse = 1 << 21;
 namespace readers {
 
 // Images
-inline Live Image(Call& c, int n) {
+inline gdImagePtr Image(Call& c, int n) { return c.image(n); }
+inline Live Handle(Call& c, int n) {
     uint32_t handle = 0;
     gdImagePtr im = c.image(n, &handle);
     return {im, handle};
 }
 Live TrueColourImage(Call& c, int n);
 Live PaletteImage(Call& c, int n);
-Live ImageOrNone(Call& c, int n);
+gdImagePtr ImageOrNone(Call& c, int n);
 
 // Unsigned numbers
 inline int32_t Wrapping(Call& c, int n) { return c.number(n); }
@@ -126,8 +127,21 @@ inline int32_t Disposal(Call& c, int n) { return c.number(n, 3); }
 inline int32_t Short(Call& c, int n) { return c.number(n, 65535); }
 int32_t PaletteSize(Call& c, int n);
 int32_t Transparent(Call& c, int n);
-// A colour component of a lookup in the image's palette (or its packed colours).
-int32_t Component(Call& c, int n, gdImagePtr im);
+// A colour component of a lookup in the image's palette (or its packed
+// colours): gd's nearest-colour search (closest, resolve, and the colour
+// maps of a brush or tile) subtracts components in int and sums their
+// squares in a 64-bit long, which both overflow beyond 2^30 (ParseUnsigned
+// wraps numbers from 2^31 round to negative ones); a larger component
+// rejects the call as a minus sign does. A true-colour image packs each
+// component into 8 bits of an int (gd shifts it into place): there a
+// component above 255 would spill into the next one and, from 2^15,
+// beyond the int.
+[[gnu::cold]] void BeyondTrueColour(Call& c, int n);
+inline int32_t Component(Call& c, int n, gdImagePtr im) {
+    int32_t component = c.number(n, (1 << 30) - 1);
+    if (component > gdRedMax && c.ok() && gdImageTrueColor(im)) BeyondTrueColour(c, n);
+    return component;
+}
 inline int32_t ColourOf(Call& c, int n, gdImagePtr im) { return c.colourOf(n, im); }
 int32_t ResampledWidth(Call& c, int n, gdImagePtr im);
 int32_t ResampledHeight(Call& c, int n, gdImagePtr im);

@@ -17,7 +17,8 @@ namespace {
 // A body's entry: the call its body is given, and the rejection of the
 // call when the body fails (arguments.h).
 template <fn::Id F, int (*Body)(Args<F>)>
-int Bound(Call& call) {
+[[gnu::always_inline]] inline int Bound(Call& call) {
+    call.throwOnFailure();
     try {
         return Body(Args<F>(call));
     } catch (const Rejected&) {
@@ -27,7 +28,8 @@ int Bound(Call& call) {
 
 // The entry of a shaped row: the shape with what differs.
 template <fn::Id F, auto Shape, auto Value>
-int Shaped(Call& call) {
+[[gnu::always_inline]] inline int Shaped(Call& call) {
+    call.throwOnFailure();
     try {
         return Shape(Args<F>(call), Value);
     } catch (const Rejected&) {
@@ -62,7 +64,7 @@ enum class Voice { QUIET, SAID };
 
 // CheckArgCount reads a maximum of 0 as no limit: a function of no
 // arguments is checked here.
-int CheckCount(const Row& row, PCSZ name, ULONG count) {
+[[gnu::always_inline]] inline int CheckCount(const Row& row, PCSZ name, ULONG count) {
     if (row.takesNone) return count > 0 ? ReportTooMany(name, 0) : 0;
     return CheckArgCount(name, int32_t(count), row.minimum, row.maximum);
 }
@@ -70,6 +72,7 @@ int CheckCount(const Row& row, PCSZ name, ULONG count) {
 // The most arguments any function takes (beyond them: no limit, never read).
 constexpr int32_t MostArguments = 16;
 
+template <Body RowBody>
 APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING result) noexcept {
     if (row.traced) CallPrologue(name, count, args);
     if (CheckCount(row, name, count)) return APIRET(Miscounted(row, count));
@@ -79,10 +82,10 @@ APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING res
             RXSTRING padded[MostArguments] = {};
             std::copy(args, args + count, padded);
             Call call(row, count, padded, result);
-            return APIRET(row.body(call));
+            return APIRET(RowBody(call));
         }
         Call call(row, count, args, result);
-        return APIRET(row.body(call));
+        return APIRET(RowBody(call));
     } catch (const std::bad_alloc&) {
         fprintf(stderr, "%s: out of memory\n", row.name);
         return 1;
@@ -91,7 +94,7 @@ APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING res
 
 template <const Row* Table, size_t I>
 APIRET APIENTRY Entry(PCSZ name, ULONG count, PRXSTRING args, PCSZ, PRXSTRING result) {
-    return Run(Table[I], name, count, args, result);
+    return Run<Table[I].body>(Table[I], name, count, args, result);
 }
 
 // The interpreter's rows of a table, and the end row.
