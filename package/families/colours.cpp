@@ -49,15 +49,3 @@ int ImageColorTransparent(Args<fn::GdImageColorTransparent> c) {
     gdImageColorTransparent(im, index);
     return c.empty();
 }
-
-// GdImageColorsTotal(image) -> entries taken so far
-int ImageColorsTotal(Args<fn::GdImageColorsTotal> c) {
-    gdImagePtr im = c.read<1>();
-    return c.value(gdImageColorsTotal(im));
-}
-
-// GdImageGetTransparent(image) -> index, or -1
-int ImageGetTransparent(Args<fn::GdImageGetTransparent> c) {
-    gdImagePtr im = c.read<1>();
-    return c.value(gdImageGetTransparent(im));
-}

@@ -34,17 +34,11 @@ int ImageInterlace(Args<fn::GdImageInterlace> c) {
     return c.empty();
 }
 
-int ImageGetWidth(Args<fn::GdImageGetWidth> c) {
+// image -> one of its fields: its width, height, interlace flag, palette
+// entries taken so far, or transparent colour (-1: none)
+int ImageField(Args<fn::GdImageGetWidth> c, int gdImage::*field) {
     gdImagePtr im = c.read<1>();
-    return c.value(gdImageSX(im));
-}
-int ImageGetHeight(Args<fn::GdImageGetHeight> c) {
-    gdImagePtr im = c.read<1>();
-    return c.value(gdImageSY(im));
-}
-int ImageGetInterlaced(Args<fn::GdImageGetInterlaced> c) {
-    gdImagePtr im = c.read<1>();
-    return c.value(gdImageGetInterlaced(im));
+    return c.value(im->*field);
 }
 
 // GdImageBoundsSafe(image, x, y) -> 1 inside the image, else 0
