@@ -3,7 +3,6 @@
 // row and hands the call to the body.
 #include "table.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -26,15 +25,10 @@ template <fn::Id F, int (*Body)(Args<F>)>
     }
 }
 
-// The entry of a shaped row: the shape with what differs.
+// The body of a shaped row: the shape with what differs.
 template <fn::Id F, auto Shape, auto Value>
-[[gnu::always_inline]] inline int Shaped(Call& call) {
-    call.throwOnFailure();
-    try {
-        return Shape(Args<F>(call), Value);
-    } catch (const Rejected&) {
-        return call.reject();
-    }
+int Shaped(Args<F> c) {
+    return Shape(c, Value);
 }
 
 // Every kind that a row names is a kind of kinds.list.
@@ -57,7 +51,7 @@ enum class Voice { QUIET, SAID };
     }
 #define FUNCTION(name, signature, body) Row(#name, signature, Bound<fn::name, body>, Quiet),
 #define SHAPED(name, signature, shape, value) \
-    Row(#name, signature, Shaped<fn::name, shape, value>, Quiet, #value),
+    Row(#name, signature, Bound<fn::name, Shaped<fn::name, shape, value>>, Quiet, #value),
 #define UNTRACED(name, signature, body, load) \
     Row(#name, signature, Bound<fn::name, body>, Quiet, "", false, load),
 #include "functions.list"
