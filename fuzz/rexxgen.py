@@ -54,18 +54,22 @@ def find_lister():
 
 
 # What each argument is, so that most calls get past the first argument and
-# reach gd: the kinds that the list gives (an argument of a kind unknown
-# here gets values of kind "any"), and the functions whose result is a new
-# image (each call gets a fresh slot h.N). Both filled by read_table.
+# reach gd: the kinds that the list gives, and the functions whose result is
+# a new image (each call gets a fresh slot h.N). The kinds themselves, with
+# how to make values of each (their "fuzz"), come from korvid-functions
+# --kinds: the package's one definition of each kind. All filled by
+# read_table.
 SIGNATURES = {}
 CREATORS = set()
+KINDS = {}
 
 
 def read_table(lister=None):
     """[(name, minimum, maximum)] of both tables in order; maximum 0: no limit.
 
     The rows come from korvid-functions, which prints the package's list of
-    functions; it also gives each argument's kind and each result's."""
+    functions; it also gives each argument's kind and each result's, and
+    with --kinds the kinds."""
     lister = lister or find_lister()
     out = subprocess.run([lister], stdout=subprocess.PIPE, check=True, text=True).stdout
     rows = []
@@ -79,7 +83,24 @@ def read_table(lister=None):
         rows.append((name, row["minimum"], maximum))
     if not rows:
         raise SystemExit(f"{lister} lists no function")
+    out = subprocess.run([lister, "--kinds"], stdout=subprocess.PIPE, check=True, text=True).stdout
+    for line in out.splitlines():
+        kind = json.loads(line)
+        KINDS[kind["kind"]] = kind
+    for name, kinds in SIGNATURES.items():
+        for kind in kinds:
+            if kind not in KINDS:
+                raise SystemExit(f"{name}: the kind {kind} is not one of korvid-functions --kinds")
+            form = KINDS[kind]["fuzz"].split()
+            if form[0] == "special" and not hasattr(Program, "gen_" + form[1]):
+                raise SystemExit(f"kind {kind}: rexxgen.py has no generator gen_{form[1]}")
     return rows
+
+
+def fuzz_tokens(kind):
+    """The form of a kind's fuzz ("numbers", "words", ...) and its values."""
+    form, *tokens = KINDS[kind]["fuzz"].split()
+    return form, tokens
 
 
 # Called once, after every image is destroyed: later calls would find no function.
@@ -315,165 +336,137 @@ class Program:
                           "'%s%n%d'", "copies('%n', 100)", "'é'"])
 
     def value(self, kind):
-        if kind == "image":
-            return self.handle()
-        if kind == "victim":  # spares the base images h.1 to h.3 most of the time
-            if self.slots > 3 and self.chance(0.9):
-                return f"h.{self.rng.randint(4, self.slots)}"
-            return self.handle()
-        if kind in ("coord", "angle"):
-            return self.coord()
-        if kind == "size":
-            return self.size()
-        if kind == "dim":
-            return self.dim()
-        if kind == "colour":
-            return self.colour()
-        if kind == "index":
-            if self.chance(0.15):
-                return lit(str(self.packed()))
-            return self.number(lambda: self.pick([0, 1, 2, 3, 5, 254, 255, 256, 1000,
-                                                   self.rng.randint(0, 10)]))
-        if kind == "component":
-            return self.number(lambda: self.pick([0, 1, 127, 128, 255, 256, 300, 65535,
-                                                   self.rng.randint(0, 255)]))
-        if kind == "percent":
-            return self.number(lambda: self.pick([0, 1, 50, 99, 100, 101, 150, 1000]))
-        if kind == "flags":
-            return self.number(lambda: self.pick([0, 1, 2, 4, 8, 16, 32, 64, 128, 255, 256,
-                                                   384, 127]))
-        if kind == "interlace":
-            return self.number(lambda: self.pick([0, 1, 5, 255]))
-        if kind == "chunk":
-            return self.number(lambda: self.pick([0, 1, 16, 31, 32, 64, 128, 129, 256, 4096]))
-        if kind == "gd2format":
-            return lit(self.pick(GD2FMT_WORDS)) if self.chance(0.9) else self.hostile_number()
-        if kind == "quality":
-            return self.pick(["'75'", "'-1'", "'+80'", "'0'", "'100'", "'101'", "'-2147483648'",
-                              "'2147483647'", "'99999999999'", "'--1'", "'-'", "'+'", "''",
-                              None, "'80.5'", "'1-2'", "'50'"])
-        if kind == "font":
-            return lit(self.pick(FONT_WORDS)) if self.chance(0.9) else self.hostile_number()
-        if kind == "char":
-            return self.pick(["'A'", "''", None, "'ABC'", "'00'x", "'FF'x", "'80'x", "'7F'x",
-                              "' '", "'é'"])
-        if kind == "text":
-            return self.text()
-        if kind == "read-any":
-            return self.read_file(self.pick(sorted(self.files)))
-        if kind.startswith("read-"):
-            return self.read_file(kind[5:])
-        if kind == "imagedata":
-            return self.image_data()
-        if kind.startswith("write-") and kind != "write-any":
-            return self.write_file(kind[6:])
-        if kind == "ttfimage":
-            return self.pick(["''", None, "'0'"]) if self.chance(0.3) else self.handle()
-        if kind == "boxstem":
-            return self.pick(["'BOX.'", "'box.'", "'BOX.'", "'BOX'", "''", None, "'.'",
-                              "'1.'", "'A B.'", "'BOX..'", "copies('B', 300)||'.'",
-                              "'BOX.'||'00'x", "'BOX.X.'", "'Box.'"])
-        if kind == "fontfile":
-            return self.pick([lit(self.font)] * 6 + [
-                "''", None, "'nofont.ttf'", "'.'", "'/'", "'/dev/null'", "'g.png'",
-                "'mfont.ttf'", "copies('f', 5000)", lit(self.font + "\0x"), "'DejaVuSans'"])
-        if kind == "real":
-            values = [v for v in REAL_VALUES if "nonfinite" not in self.avoid or v not in NONFINITE]
-            return lit(self.pick(values)) if self.chance(0.9) else self.hostile_number()
-        if kind == "ttftext":
-            return lit(self.pick(TTF_TEXT)) if self.chance(0.9) else self.text()
-        if kind == "unload":
-            return self.pick(["'UNLOAD'", "'unload'", "''", None, "'UNLOADX'", "'UNLO'"])
-        if kind == "varname":
-            return self.pick(["'DEBUG'", "'VERSION'", "'DEBUGFILE'", "'D'", "'DEBUGF'", "''",
-                              None, "'debug'", "'X'", "'VERSIONX'", "copies('D', 300)",
-                              "'DEBUG'||'00'x"])
-        if kind == "varvalue":
-            return self.pick(["'0'", "'0'", "'2'", "'7'", "'1'", "'-1'", "'abc'", "''", None,
-                              "'stderr'", "'stdin'", "'trace.txt'", "'nodir/trace.txt'",
-                              "copies('t', 300)", "copies('t', 258)", "copies('t', 259)",
-                              "'4294967295'", "'2147483648'"])
-        if kind == "method":
-            return lit(self.pick(METHOD_WORDS)) if self.chance(0.9) else self.hostile_number()
-        if kind == "cropmode":
-            return lit(self.pick(CROP_WORDS)) if self.chance(0.9) else self.hostile_number()
-        if kind == "pixelmode":
-            return self.number(lambda: self.pick([0, 1, 1, 2]))
-        if kind == "imagecolour":  # a palette index or a packed colour
-            return self.number(lambda: self.pick([0, 1, 2, 3, 5, 255, 256, 16777215, 2130706432,
-                                                   2147483647, self.rng.randint(0, 0x7FFFFFFF)]))
-        if kind == "degrees":
-            return lit(self.pick(DEGREE_VALUES)) if self.chance(0.9) else self.hostile_number()
-        if kind == "centre":  # a real coordinate
-            return lit(self.pick(["0", "5", "10.5", "-3.5", "20", "39.99", "100", "-100",
-                                  "1073741823", "1073741824", "-1073741823.5", "1e9", "1e300",
-                                  "1e400", "abc", ""])) if self.chance(0.9) else self.coord()
-        if kind == "offset":  # signed pixel offsets
-            return self.number(lambda: self.pick([0, -1, 1, -3, 3, 5, -5, 1073741823,
-                                                   -1073741823, -1073741824, 1073741824]))
-        if kind == "level":  # -255 to 255
-            return self.number(lambda: self.pick([0, 1, -1, 40, -40, 255, -255, 256, -256, 127]))
-        if kind == "percentage":  # a real percentage
-            return lit(self.pick(["0", "5", "10", "50", "99.9", "100", "100.5", "-1", "1e9",
-                                  "abc", ""]))
-        if kind == "dpi":
-            return self.number(lambda: self.pick([0, 72, 96, 300, 65535, 65536]))
-        if kind == "seed":
-            return self.number(lambda: self.rng.randint(0, 2147483647))
-        if kind == "flag":
-            return self.number(lambda: self.pick([0, 1, 1, 2]))
-        if kind == "pnglevel":
-            return self.number(lambda: self.pick([0, 1, 6, 9, 9, 10, self.rng.randint(0, 9)]))
-        if kind == "colourmap":
-            return self.pick(["'-1'", "'0'", "'1'", "'1'", "'2'", "'-2'", "''", None, "'+1'"])
-        if kind == "gifoffset":
-            return self.number(lambda: self.pick([0, 0, 1, 4, 10, 40, 65535, 65536]))
-        if kind == "delay":
-            return self.number(lambda: self.pick([0, 5, 10, 100, 65535, 65536]))
-        if kind == "disposal":
-            return self.number(lambda: self.pick([0, 1, 1, 2, 3, 4]))
-        if kind == "loops":
-            return self.pick(["'0'", "'0'", "'-1'", "'1'", "'3'", "'65535'", "'65536'", "'-2'",
-                              "''", None, "'1.5'"])
-        if kind in ("write-any", "filetype"):
-            if self.chance(0.8):
-                ext = self.pick(["png", "gif", "jpg", "jpeg", "bmp", "wbmp", "gd", "gd2", "tif",
-                                 "tiff", "webp", "PNG", "Gif", "xbm", "tga", "heic", "foo", ""])
-                name = self.fresh("w") + "." + ext
-                key = {"jpeg": "jpg", "tif": "tiff"}.get(ext.lower(), ext.lower())
-                if kind == "write-any" and key in self.files:
-                    self.files[key].append(name)
-                return lit(name)
-            return self.pick(["''", None, "'.'", "'noext'", "'.png'", "'a.png.bak'",
-                              "'d.png/x'", "'nodir/x.png'", "'w.png'||'00'x||'x'", "'/'"])
-        if kind == "scoord":  # signed, gd clips
-            return self.number(lambda: self.pick([-100, -20, -1, 0, 5, 10, 20, 39, 64, 1000,
-                                                   1073741823, -1073741823, 1073741824,
-                                                   self.rng.randint(-70, 70)]))
-        if kind == "thickness":
-            return self.number(lambda: self.pick([0, 1, 1, 2, 3, 5, 10, 40, 70, 100, 100000000]))
-        if kind == "aacolour":  # a plain colour; keywords are refused
-            if self.chance(0.2):
-                return lit(self.pick(COLOUR_WORDS))
-            return self.number(lambda: self.pick([0, 1, 2, 3, 255, 256, 16711680, 2130706432,
-                                                   2147483647, self.rng.randint(0, 5)]))
-        if kind == "arcstyle":
-            if self.chance(0.1):
-                return self.hostile_number()
-            return lit(self.pick(ARC_STYLES))
-        if kind == "alpha":
-            return self.number(lambda: self.pick([0, 1, 63, 64, 126, 127, 128, 255,
-                                                   self.rng.randint(0, 127)]))
-        if kind == "palettesize":
-            return self.number(lambda: self.pick([1, 2, 16, 255, 256, 257, 0,
-                                                   self.rng.randint(1, 256)]))
-        if kind == "effect":
-            if self.chance(0.7):
-                return lit(self.pick(EFFECT_WORDS))
-            return self.number(lambda: self.pick([0, 1, 2, 3, 4, 5]))
-        if kind in ("xstem", "ystem", "colourstem", "stem16", "matrixstem", "ftexstem"):
-            raise AssertionError("stems are set up by stem_call")
-        return self.any_value()
+        """A value of the kind, as its definition's fuzz says."""
+        if kind == "any":  # an argument beyond the function's own
+            return self.any_value()
+        form, tokens = fuzz_tokens(kind)
+        if form == "numbers":
+            return self.number(lambda: self.spec_number(self.pick(tokens)))
+        if form == "words":
+            words = KINDS[kind]["keywords"] + [self.spec_string(t) for t in tokens]
+            return lit(self.pick(words)) if self.chance(0.9) else self.hostile_number()
+        if form == "strings":
+            strings = [self.spec_string(t) for t in tokens]
+            return lit(self.pick(strings)) if self.chance(0.9) else self.hostile_number()
+        if form == "pick":
+            return self.pick([None if t == "omitted" else t for t in tokens])
+        if form == "special":
+            return getattr(self, "gen_" + tokens[0])(*tokens[1:])
+        raise SystemExit(f"kind {kind}: no fuzz form {form}")
+
+    def spec_number(self, token):
+        m = re.fullmatch(r"(-?\d+)\.\.(-?\d+)", token)
+        return self.rng.randint(int(m.group(1)), int(m.group(2))) if m else int(token)
+
+    @staticmethod
+    def spec_string(token):
+        return "" if token == '""' else token
+
+    # -- the generators of kinds whose values need more than a list --------
+
+    # The stems are set up with the call (random_call): their kinds' values
+    # are names of stems that the call's set-up lines fill.
+    def gen_xstem(self):
+        raise AssertionError("stems are set up by random_call")
+
+    gen_ystem = gen_colourstem = gen_stem16 = gen_matrixstem = gen_ftexstem = gen_xstem
+
+    def gen_handle(self):
+        return self.handle()
+
+    def gen_victim(self):  # spares the base images h.1 to h.3 most of the time
+        if self.slots > 3 and self.chance(0.9):
+            return f"h.{self.rng.randint(4, self.slots)}"
+        return self.handle()
+
+    def gen_ttfimage(self):
+        return self.pick(["''", None, "'0'"]) if self.chance(0.3) else self.handle()
+
+    def gen_index(self):
+        if self.chance(0.15):
+            return lit(str(self.packed()))
+        return self.number(lambda: self.pick([0, 1, 2, 3, 5, 254, 255, 256, 1000,
+                                               self.rng.randint(0, 10)]))
+
+    def gen_colour(self):
+        return self.colour()
+
+    def gen_imagecolour(self):  # a palette index or a packed colour
+        return self.number(lambda: self.pick([0, 1, 2, 3, 5, 255, 256, 16777215, 2130706432,
+                                               2147483647, self.rng.randint(0, 0x7FFFFFFF)]))
+
+    def gen_aacolour(self):  # a plain colour; keywords are refused
+        if self.chance(0.2):
+            return lit(self.pick(COLOUR_WORDS))
+        return self.number(lambda: self.pick([0, 1, 2, 3, 255, 256, 16711680, 2130706432,
+                                               2147483647, self.rng.randint(0, 5)]))
+
+    def gen_arcstyle(self):
+        if self.chance(0.1):
+            return self.hostile_number()
+        return lit(self.pick(ARC_STYLES))
+
+    def gen_real(self):
+        values = [v for v in REAL_VALUES if "nonfinite" not in self.avoid or v not in NONFINITE]
+        return lit(self.pick(values)) if self.chance(0.9) else self.hostile_number()
+
+    def gen_text(self):
+        return self.text()
+
+    def gen_char(self):
+        return self.pick(["'A'", "''", None, "'ABC'", "'00'x", "'FF'x", "'80'x", "'7F'x",
+                          "' '", "'é'"])
+
+    def gen_fontfile(self):
+        return self.pick([lit(self.font)] * 6 + [
+            "''", None, "'nofont.ttf'", "'.'", "'/'", "'/dev/null'", "'g.png'",
+            "'mfont.ttf'", "copies('f', 5000)", lit(self.font + "\0x"), "'DejaVuSans'"])
+
+    def gen_ttftext(self):
+        return lit(self.pick(TTF_TEXT)) if self.chance(0.9) else self.text()
+
+    def gen_boxstem(self):
+        return self.pick(["'BOX.'", "'box.'", "'BOX.'", "'BOX'", "''", None, "'.'",
+                          "'1.'", "'A B.'", "'BOX..'", "copies('B', 300)||'.'",
+                          "'BOX.'||'00'x", "'BOX.X.'", "'Box.'"])
+
+    def gen_varname(self):
+        return self.pick(["'DEBUG'", "'VERSION'", "'DEBUGFILE'", "'D'", "'DEBUGF'", "''",
+                          None, "'debug'", "'X'", "'VERSIONX'", "copies('D', 300)",
+                          "'DEBUG'||'00'x"])
+
+    def gen_varvalue(self):
+        return self.pick(["'0'", "'0'", "'2'", "'7'", "'1'", "'-1'", "'abc'", "''", None,
+                          "'stderr'", "'stdin'", "'trace.txt'", "'nodir/trace.txt'",
+                          "copies('t', 300)", "copies('t', 258)", "copies('t', 259)",
+                          "'4294967295'", "'2147483648'"])
+
+    def gen_read(self, fmt):
+        return self.read_file(self.pick(sorted(self.files)) if fmt == "any" else fmt)
+
+    def gen_imagedata(self):
+        return self.image_data()
+
+    def gen_write(self, fmt):
+        return self.write_file(fmt)
+
+    def gen_writeany(self):
+        return self.some_file_name(True)
+
+    def gen_filetype(self):
+        return self.some_file_name(False)
+
+    def some_file_name(self, writing):
+        if self.chance(0.8):
+            ext = self.pick(["png", "gif", "jpg", "jpeg", "bmp", "wbmp", "gd", "gd2", "tif",
+                             "tiff", "webp", "PNG", "Gif", "xbm", "tga", "heic", "foo", ""])
+            name = self.fresh("w") + "." + ext
+            key = {"jpeg": "jpg", "tif": "tiff"}.get(ext.lower(), ext.lower())
+            if writing and key in self.files:
+                self.files[key].append(name)
+            return lit(name)
+        return self.pick(["''", None, "'.'", "'noext'", "'.png'", "'a.png.bak'",
+                          "'d.png/x'", "'nodir/x.png'", "'w.png'||'00'x||'x'", "'/'"])
 
     # -- files ----------------------------------------------------------------
 
@@ -928,10 +921,11 @@ class Program:
             if name in LAST or name in CREATORS:
                 continue
             kinds = SIGNATURES.get(name, [])
-            if "image" not in kinds:
+            images = ("image", "victim", "truecolour", "palette", "ttfimage")
+            if not any(k in images for k in kinds):
                 continue
-            args = [f"h.{victim}" if k in ("image", "victim") and self.chance(0.7) else
-                    (f"h.{self.target()}" if k == "image" else None) for k in kinds]
+            args = [f"h.{victim}" if k in images and self.chance(0.7) else
+                    (f"h.{self.target()}" if k in images else None) for k in kinds]
             args = [a if a is not None else self.value_plain(k) for a, k in zip(args, kinds)]
             self.step(f"{name}(" + ", ".join(args) + ")")
         self.step(f"GdImageDestroy(h.{victim})")
@@ -939,7 +933,7 @@ class Program:
     def value_plain(self, kind):
         plain = {"coord": "5", "angle": "90", "size": "10", "dim": "8", "colour": "1",
                  "index": "1", "component": "10", "percent": "50", "font": "'GDFONTSMALL'",
-                 "char": "'A'", "text": "'x'", "interlace": "1", "chunk": "0",
+                 "character": "'A'", "text": "'x'", "interlace": "1", "chunk": "0",
                  "gd2format": "'GD2RAW'", "quality": "75", "method": "'GDBICUBIC'",
                  "cropmode": "'GDCROPSIDES'", "pixelmode": "1", "imagecolour": "0",
                  "degrees": "30", "centre": "5.5", "offset": "2", "level": "20",
@@ -949,10 +943,10 @@ class Program:
                  "alpha": "64", "palettesize": "16", "effect": "'GDEFFECTNORMAL'"}
         if kind in plain:
             return plain[kind]
-        if kind == "write-any":
+        if kind == "writeany":
             return lit(self.fresh("d") + ".gif")
-        if kind.startswith("write-"):
-            return lit(self.fresh("d") + "." + kind[6:])
+        if kind.startswith("write"):
+            return lit(self.fresh("d") + "." + kind[5:])
         if kind in ("xstem", "ystem"):
             return "'QX.'" if kind == "xstem" else "'QY.'"
         if kind == "colourstem":
@@ -961,6 +955,10 @@ class Program:
             return "'T.'"
         if kind == "matrixstem":
             return "'M.'"
+        form, tokens = fuzz_tokens(kind) if kind in KINDS else ("", [])
+        words = KINDS[kind]["keywords"] if kind in KINDS else []
+        if form in ("numbers", "strings", "words") and (words or tokens):
+            return lit(words[0] if words else self.spec_string(tokens[0]).split("..")[0])
         return "''"
 
     def round_trip(self):

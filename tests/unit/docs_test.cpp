@@ -2,13 +2,15 @@
 // every function of both tables has its own entry, whose synopsis is the
 // one its row gives, and a link in the index; no entry names a function
 // that the list lacks; the counts of functions that the documents state
-// are the tables' sizes; and every registered entry takes the arguments
-// that its row counts.
+// are the tables' sizes; every registered entry takes the arguments that
+// its row counts; and the table of kinds is the list of kinds, each with
+// the wording its definition gives.
 //
 // An entry is a heading "### Name" followed by a fenced block whose first
 // line is the synopsis "Name(a, b [, c])": bracketed arguments are
 // optional, and "..." stands for any number.
 #include "calder.h"
+#include "kinds.h"
 #include "table.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,42 @@ TEST_F(Reference, StatedCountsOfFunctionsAreTheTables) {
                 EXPECT_TRUE(sizes.count(std::stoi((*m)[2]))) << file << ": \"" << m->str() << "\"";
             }
     }
+}
+
+// The reference's table of kinds ("| `coord` | wording |" under "# Kinds of
+// argument") holds every kind of kinds.list, in its order, with its
+// wording, and nothing else.
+TEST_F(Reference, TheTableOfKindsIsTheListOfKinds) {
+    size_t at = text_.find("\n# Kinds of argument\n");
+    ASSERT_NE(at, std::string::npos) << "no heading \"# Kinds of argument\"";
+    size_t end = text_.find("\n# ", at + 1);
+    std::vector<std::pair<std::string, std::string>> shown;
+    const std::regex row(R"(^\| `(\w+)` \| (.*) \|$)");
+    std::stringstream in(text_.substr(at, end == std::string::npos ? end : end - at));
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, row))
+            shown.emplace_back(m[1], std::regex_replace(std::string(m[2]), std::regex(R"(\\\|)"), "|"));
+    }
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (const KindInfo& kind : Kinds()) listed.emplace_back(kind.name, kind.wording);
+    EXPECT_EQ(shown, listed) << "docs/functions.md's table of kinds must be package/core/kinds.list's";
+}
+
+// Every argument of every row is of a kind of the list (the table's own
+// compile-time check, seen from outside), and every kind is taken by some
+// argument.
+TEST_F(Reference, EveryKindIsDefinedAndTaken) {
+    std::set<std::string> defined, taken;
+    for (const KindInfo& kind : Kinds()) defined.insert(kind.name);
+    for (const Row* row : table_)
+        for (const signature::Argument& argument : signature::List(row->signature)) {
+            if (argument.name == "...") continue;
+            EXPECT_TRUE(defined.count(std::string(argument.kind)))
+                << row->name << ": " << argument.name << ":" << argument.kind;
+            taken.insert(std::string(argument.kind));
+        }
+    for (const std::string& kind : defined) EXPECT_TRUE(taken.count(kind)) << kind << " is taken by no argument";
 }
 
 // The arguments each registered entry takes, from calls with one too few

@@ -11,37 +11,15 @@
 
 namespace {
 
-// A coordinate, size or angle.
-int Coordinate(Call& c, int n) { return c.number(n, MaxCoordinate); }
-
-// The vertices read from the stems hold coordinates as Coordinate takes
-// them; the first that does not is reported as the element it came from.
-bool Vertices(Call& c, const std::vector<gdPoint>& points) {
-    auto bad = [](int value) { return value < 0 || value > MaxCoordinate; };
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (bad(points[i].x) || bad(points[i].y)) {
-            int stem = bad(points[i].x) ? 2 : 3;
-            std::string element = c.text(stem) + std::to_string(i + 1);
-            c.refuse(stem, "has a coordinate out of range in " + element,
-                     "Variable: " + element + " invalid");
-            return false;
-        }
-    }
-    return true;
-}
-
 // gd's filled polygon multiplies the width of an edge by its height in int.
-bool FillableEdges(Call& c, const std::vector<gdPoint>& points) {
+void FillableEdges(Reply& c, const std::vector<gdPoint>& points) {
     size_t n = points.size();
     for (size_t i = 0; i < n; ++i) {
         const gdPoint &from = points[i], &to = points[(i + 1) % n];
-        if (int64_t(std::abs(to.x - from.x)) * std::abs(to.y - from.y) > INT32_MAX) {
+        if (int64_t(std::abs(to.x - from.x)) * std::abs(to.y - from.y) > INT32_MAX)
             c.refuse(0, "the edge from point " + std::to_string(i + 1) + " to point " +
                             std::to_string((i + 1) % n + 1) + " is too large for gd to fill");
-            return false;
-        }
     }
-    return true;
 }
 
 // gd fills to a border by recursion, one level for each stretch of
@@ -157,71 +135,63 @@ const char* const OutOfClip =
 // the pixels it filled) or GDANTIALIASED (AntiAliasedAlready); a true-colour
 // pixel holds the whole number, and gd turns alpha blending off while it
 // fills, so a translucent colour is written as it is.
-bool ReadsBack(Call& c, gdImagePtr im, int colour) {
+void ReadsBack(Reply& c, gdImagePtr im, int colour) {
     int colours = gdImageColorsTotal(im);
     if (gdImageTrueColor(im) || colour == gdTiled || colour == gdAntiAliased ||
         (colour >= 0 && colour < colours))
-        return true;
+        return;
     std::string which = colours ? "0 to " + std::to_string(colours - 1) : "it has none";
     c.refuse(4, "is neither GDTILED nor a colour of the palette (" + which + ")");
-    return false;
 }
 
 }  // namespace
 
 // image, x1, y1, x2, y2, colour -> ""
-int Box(Call& c, void (*draw)(gdImagePtr, int, int, int, int, int)) {
-    gdImagePtr im = c.image(1);
-    int x1 = Coordinate(c, 2), y1 = Coordinate(c, 3), x2 = Coordinate(c, 4), y2 = Coordinate(c, 5);
-    int colour = c.colour(6);
-    if (!c.ok()) return c.reject();
+int Box(Args<fn::GdImageLine> c, void (*draw)(gdImagePtr, int, int, int, int, int)) {
+    gdImagePtr im = c.read<1>();
+    int x1 = c.read<2>(), y1 = c.read<3>(), x2 = c.read<4>(), y2 = c.read<5>();
+    int colour = c.read<6>();
     draw(im, x1, y1, x2, y2, colour);
     return c.empty();
 }
 
 // image, x stem, y stem, colour -> ""
-int PolygonFromStems(Call& c, void (*draw)(gdImagePtr, gdPointPtr, int, int)) {
-    gdImagePtr im = c.image(1);
-    std::vector<gdPoint> points = c.points(2, 3);
-    if (c.ok() && Vertices(c, points) && draw == gdImageFilledPolygon) FillableEdges(c, points);
-    int colour = c.colour(4);
-    if (!c.ok()) return c.reject();
+int PolygonFromStems(Args<fn::GdImagePolygon> c, void (*draw)(gdImagePtr, gdPointPtr, int, int)) {
+    gdImagePtr im = c.read<1>();
+    std::vector<gdPoint> points = c.read<2>();
+    if (draw == gdImageFilledPolygon) FillableEdges(c, points);
+    int colour = c.read<4>();
     draw(im, points.data(), int(points.size()), colour);
     return c.empty();
 }
 
 // GdImageSetPixel(image, x, y, colour) -> ""
-int ImageSetPixel(Call& c) {
-    gdImagePtr im = c.image(1);
-    int x = Coordinate(c, 2), y = Coordinate(c, 3);
-    int colour = c.colour(4);
-    if (!c.ok()) return c.reject();
+int ImageSetPixel(Args<fn::GdImageSetPixel> c) {
+    gdImagePtr im = c.read<1>();
+    int x = c.read<2>(), y = c.read<3>();
+    int colour = c.read<4>();
     gdImageSetPixel(im, x, y, colour);
     return c.empty();
 }
 
 // GdImageGetPixel(image, x, y) -> palette index, 0 outside the image
 // (gd only compares the point with the image: any number will do).
-int ImageGetPixel(Call& c) {
-    gdImagePtr im = c.image(1);
-    int x = c.number(2), y = c.number(3);
-    if (!c.ok()) return c.reject();
+int ImageGetPixel(Args<fn::GdImageGetPixel> c) {
+    gdImagePtr im = c.read<1>();
+    int x = c.read<2>(), y = c.read<3>();
     return c.value(gdImageGetPixel(im, x, y));
 }
 
-
 // GdImageArc(image, cx, cy, width, height, start, end, colour) -> ""
-int ImageArc(Call& c) {
-    gdImagePtr im = c.image(1);
-    int cx = Coordinate(c, 2), cy = Coordinate(c, 3);
-    int width = Coordinate(c, 4), height = Coordinate(c, 5);
-    int start = Coordinate(c, 6), end = Coordinate(c, 7);
-    int colour = c.colour(8);
-    if (!c.ok()) return c.reject();
+int ImageArc(Args<fn::GdImageArc> c) {
+    gdImagePtr im = c.read<1>();
+    int cx = c.read<2>(), cy = c.read<3>();
+    int width = c.read<4>(), height = c.read<5>();
+    int start = c.read<6>(), end = c.read<7>();
+    int colour = c.read<8>();
     gdImageArc(im, cx, cy, width, height, start, end, colour);
     return c.empty();
 }
-
 
 // GdImageFill(image, x, y, colour) -> ""
 // A start point outside the image fills nothing (gd's tiled fill would
@@ -231,48 +201,44 @@ int ImageArc(Call& c) {
 // transparent element, no brush, a brush in the region's own colour),
 // pushes and pops the same rows for ever: those colours are refused, and
 // so are the palette's non-colours (ReadsBack).
-int ImageFill(Call& c) {
-    gdImagePtr im = c.image(1);
-    int x = c.number(2), y = c.number(3);
-    int colour = c.colour(4);
-    if (c.ok() && (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed))
+int ImageFill(Args<fn::GdImageFill> c) {
+    gdImagePtr im = c.read<1>();
+    int x = c.read<2>(), y = c.read<3>();
+    int colour = c.read<4>();
+    if (colour == gdStyled || colour == gdBrushed || colour == gdStyledBrushed)
         c.refuse(4, "cannot fill: gd's fill would not end where it leaves pixels as they were");
-    if (!c.ok() || !ReadsBack(c, im, colour)) return c.reject();
+    ReadsBack(c, im, colour);
     if (!gdImageBoundsSafe(im, x, y) || (colour == gdAntiAliased && AntiAliasedAlready(im, x, y)))
         return c.empty();
     int old = gdImageGetPixel(im, x, y);
     if (colour != gdTiled && colour != old &&
-        !StaysInClip(im, x, y, [old](int pixel) { return pixel == old; })) {
+        !StaysInClip(im, x, y, [old](int pixel) { return pixel == old; }))
         c.refuse(0, OutOfClip);
-        return c.reject();
-    }
     gdImageFill(im, x, y, colour);
     return c.empty();
 }
 
 // GdImageFillToBorder(image, x, y, border, colour) -> ""
-int ImageFillToBorder(Call& c) {
-    gdImagePtr im = c.image(1);
-    int x = Coordinate(c, 2), y = Coordinate(c, 3), border = c.number(4);
-    int colour = c.colour(5);
-    int64_t stretches = c.ok() ? Stretches(im, border, MaxFillStretches) : 0;
+int ImageFillToBorder(Args<fn::GdImageFillToBorder> c) {
+    gdImagePtr im = c.read<1>();
+    int x = c.read<2>(), y = c.read<3>(), border = c.read<4>();
+    int colour = c.read<5>();
+    int64_t stretches = Stretches(im, border, MaxFillStretches);
     if (stretches > MaxFillStretches)
         c.refuse(0, "more than " + std::to_string(MaxFillStretches) +
                         " stretches of pixels between borders; gd's fill would overflow the stack");
     // gd fills nothing with a special colour, or on a palette image with
     // a colour or border beyond the palette; else it starts on the image.
-    bool fills = c.ok() && colour >= 0 && border >= 0 &&
+    bool fills = colour >= 0 && border >= 0 &&
                  (gdImageTrueColor(im) || std::max(colour, border) < gdImageColorsTotal(im));
     if (fills && !StaysInClip(im, std::clamp(x, 0, gdImageSX(im) - 1),
                               std::clamp(y, 0, gdImageSY(im) - 1),
                               [border](int pixel) { return pixel != border; }))
         c.refuse(0, OutOfClip);
-    if (!c.ok()) return c.reject();
     Fill fill{im, x, y, border, colour};
     size_t stack = size_t(stretches) * FillLevelBytes + (size_t(1) << 20);
     if (stretches <= MaxFillDepth) FillToBorder(&fill);
     else if (!FillOnStack(fill, stack))
         c.refuse(0, "no stack of " + std::to_string(stack) + " bytes could be had for the fill");
-    if (!c.ok()) return c.reject();
     return c.empty();
 }

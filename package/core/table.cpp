@@ -3,8 +3,6 @@
 // row and hands the call to the body.
 #include "table.h"
 
-#include "functions.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,27 +13,52 @@
 
 namespace {
 
+// A body's entry: the call its body is given, and the rejection of the
+// call when the body fails (arguments.h).
+template <fn::Id F, int (*Body)(Args<F>)>
+[[gnu::always_inline]] inline int Bound(Call& call) {
+    call.throwOnFailure();
+    try {
+        return Body(Args<F>(call));
+    } catch (const Rejected&) {
+        return call.reject();
+    }
+}
+
 // The body of a shaped row: the shape with what differs.
-template <auto Value, auto Shape>
-int Shaped(Call& c) {
+template <fn::Id F, auto Shape, auto Value>
+int Shaped(Args<F> c) {
     return Shape(c, Value);
 }
 
-#define TABLE(table) constexpr Row table##Rows[] = {
-#define END_TABLE };
-#define FUNCTION(name, signature, body) Row(#name, signature, body),
-#define SHAPED(name, signature, shape, value) Row(#name, signature, Shaped<value, shape>, #value),
-#define UNTRACED(name, signature, body, load) Row(#name, signature, body, "", false, load),
+// Every kind that a row names is a kind of kinds.list.
+#define FUNCTION(name, signature, body) \
+    static_assert(KindsDefined(signature), #name ": its signature names a kind that kinds.list lacks");
+#define SHAPED(name, signature, shape, value) FUNCTION(name, signature, shape)
+#define UNTRACED(name, signature, body, load) FUNCTION(name, signature, body)
 #include "functions.list"
-#undef TABLE
-#undef END_TABLE
-#undef FUNCTION
-#undef SHAPED
-#undef UNTRACED
+
+enum class Voice { QUIET, SAID };
+
+// Each table in a namespace of its name, where Quiet is its voice.
+#define TABLE(table, voice)                                  \
+    namespace table {                                        \
+    constexpr bool Quiet = Voice::voice == Voice::QUIET;     \
+    constexpr Row Listed[] = {
+#define END_TABLE \
+    }             \
+    ;             \
+    }
+#define FUNCTION(name, signature, body) Row(#name, signature, Bound<fn::name, body>, Quiet),
+#define SHAPED(name, signature, shape, value) \
+    Row(#name, signature, Bound<fn::name, Shaped<fn::name, shape, value>>, Quiet, #value),
+#define UNTRACED(name, signature, body, load) \
+    Row(#name, signature, Bound<fn::name, body>, Quiet, "", false, load),
+#include "functions.list"
 
 // CheckArgCount reads a maximum of 0 as no limit: a function of no
 // arguments is checked here.
-int CheckCount(const Row& row, PCSZ name, ULONG count) {
+[[gnu::always_inline]] inline int CheckCount(const Row& row, PCSZ name, ULONG count) {
     if (row.takesNone) return count > 0 ? ReportTooMany(name, 0) : 0;
     return CheckArgCount(name, int32_t(count), row.minimum, row.maximum);
 }
@@ -43,6 +66,7 @@ int CheckCount(const Row& row, PCSZ name, ULONG count) {
 // The most arguments any function takes (beyond them: no limit, never read).
 constexpr int32_t MostArguments = 16;
 
+template <Body RowBody>
 APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING result) noexcept {
     if (row.traced) CallPrologue(name, count, args);
     if (CheckCount(row, name, count)) return APIRET(Miscounted(row, count));
@@ -52,10 +76,10 @@ APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING res
             RXSTRING padded[MostArguments] = {};
             std::copy(args, args + count, padded);
             Call call(row, count, padded, result);
-            return APIRET(row.body(call));
+            return APIRET(RowBody(call));
         }
         Call call(row, count, args, result);
-        return APIRET(row.body(call));
+        return APIRET(RowBody(call));
     } catch (const std::bad_alloc&) {
         fprintf(stderr, "%s: out of memory\n", row.name);
         return 1;
@@ -64,7 +88,7 @@ APIRET Run(const Row& row, PCSZ name, ULONG count, PRXSTRING args, PRXSTRING res
 
 template <const Row* Table, size_t I>
 APIRET APIENTRY Entry(PCSZ name, ULONG count, PRXSTRING args, PCSZ, PRXSTRING result) {
-    return Run(Table[I], name, count, args, result);
+    return Run<Table[I].body>(Table[I], name, count, args, result);
 }
 
 // The interpreter's rows of a table, and the end row.
@@ -79,8 +103,8 @@ constexpr auto EntriesOf(const Row (&)[N]) {
     return Entries<Table>(std::make_index_sequence<N>());
 }
 
-constexpr auto Gd18Entries = EntriesOf<Gd18Rows>(Gd18Rows);
-constexpr auto Gd2Entries = EntriesOf<Gd2Rows>(Gd2Rows);
+constexpr auto Gd18Entries = EntriesOf<Gd18::Listed>(Gd18::Listed);
+constexpr auto Gd2Entries = EntriesOf<Gd2::Listed>(Gd2::Listed);
 
 const ServedPackage Korvid = {Gd18Entries.data(), Gd2Entries.data(), InitialisePackage,
                               ShutdownPackage};
@@ -91,7 +115,7 @@ constexpr size_t Longest(const Row (&rows)[N]) {
     for (const Row& row : rows) longest = std::max(longest, std::string_view(row.name).size());
     return longest;
 }
-static_assert(Longest(Gd18Rows) < sizeof(UpperName::text) && Longest(Gd2Rows) < sizeof(UpperName::text),
+static_assert(Longest(Gd18::Listed) < sizeof(UpperName::text) && Longest(Gd2::Listed) < sizeof(UpperName::text),
               "a registered name is longer than UpperName holds");
 
 template <size_t N>
@@ -100,13 +124,13 @@ constexpr int32_t MostTaken(const Row (&rows)[N]) {
     for (const Row& row : rows) most = std::max(most, row.counts.maximum);
     return most;
 }
-static_assert(MostTaken(Gd18Rows) <= MostArguments && MostTaken(Gd2Rows) <= MostArguments,
+static_assert(MostTaken(Gd18::Listed) <= MostArguments && MostTaken(Gd2::Listed) <= MostArguments,
               "a function takes more arguments than Run pads");
 
 }  // namespace
 
-Rows Gd18Functions() { return {Gd18Rows, std::size(Gd18Rows), "Gd18"}; }
-Rows Gd2Functions() { return {Gd2Rows, std::size(Gd2Rows), "Gd2"}; }
+Rows Gd18Functions() { return {Gd18::Listed, std::size(Gd18::Listed), "Gd18"}; }
+Rows Gd2Functions() { return {Gd2::Listed, std::size(Gd2::Listed), "Gd2"}; }
 
 const Row* FindFunction(std::string_view name) {
     for (Rows table : {Gd18Functions(), Gd2Functions()})

@@ -1,10 +1,10 @@
-// What every graphics function shares: one call's arguments and result,
-// the readers that convert arguments in order, and the argument
-// conventions (colours, fonts, GD2 formats, handles, stems).
+// One call's state: its arguments and result, the conversions that the
+// kinds' readers (kinds.h) are made of, the argument conventions (colours,
+// fonts, GD2 formats, handles, stems) and the error reporter.
 //
-// A reader that fails remembers it; later readers then do nothing (no
-// message, no variable read), so a body converts all its arguments, checks
-// ok() once and makes its one gd call.
+// A conversion that fails remembers it; later ones then do nothing (no
+// message, no variable read). While a body runs, the call also throws on
+// its first failure (throwOnFailure), which ends the body.
 #pragma once
 
 #include "calder.h"
@@ -29,6 +29,12 @@
 // reject the call as a minus sign does.
 constexpr int32_t MaxCoordinate = (1 << 30) - 1;
 
+// Whether the argument's first character is a digit. Every keyword begins
+// with G, so such an argument is a number (or nothing).
+inline bool StartsWithDigit(const RXSTRING& argument) {
+    return argument.strptr && argument.strlength && unsigned(argument.strptr[0] - '0') <= 9;
+}
+
 // gd colour keywords, font keywords and GD2 format keywords.
 int ParseColour(const RXSTRING& argument);
 gdFontPtr ParseFont(const RXSTRING& argument);
@@ -43,6 +49,10 @@ struct CloseFile {
 using File = std::unique_ptr<FILE, CloseFile>;
 
 struct Row;
+
+// What a failure of a call throws once the call throws on failure: the
+// call holds why.
+struct Rejected {};
 
 class Call {
 public:
@@ -81,7 +91,7 @@ public:
     // (alpha x 2^24 + red x 2^16 + green x 2^8 + blue, up to 2147483647).
     int imageColour(int n, gdImagePtr im);
     // Refuses the image of argument n when it is a palette image with
-    // entries beyond gd's colours (see InGdColours in duplicate.h).
+    // entries beyond gd's colours (see InGdColours in copies.h).
     void withinGdColours(int n, gdImagePtr im);
     int gd2Format(int n) { return ok() ? ParseGd2Format(arg(n)) : 0; }
     gdFontPtr font(int n);                // "Invalid font name: %s" when none
@@ -106,22 +116,27 @@ public:
     std::optional<std::string> tail(int stem, const char* tail);
 
     // The error reporter: every rejection of a call goes through it. The
-    // first failure fails the call; the body then rejects it, and reject()
-    // writes the line, which names the function, the argument (0: none in
-    // particular), its value and the reason:
+    // first failure fails the call; reject() then writes the line, which
+    // names the function, the argument (0: none in particular), its value
+    // and the reason:
     //     GdImageScale: argument 2: width "-4" is not an unsigned number
-    // fail: the argument is not what the function takes. A function of
-    //   gd's 1.8 interface rejects such a call without a word, unless the
-    //   environment variable KORVID_EXPLAIN is set (to anything but "" or 0);
-    //   the gd 2 functions always say why.
+    // fail: the argument is not what the function takes. A function of a
+    //   quiet row (Row::quiet) rejects such a call without a word, unless
+    //   the environment variable KORVID_EXPLAIN is set (to anything but ""
+    //   or 0); the others always say why.
     // refuse: an argument that korvid keeps away from gd; always said.
-    // refuse with a message: a function of the 1.8 interface writes its own
+    // refuse with a message: a function of a quiet row writes its own
     //   message instead (and the usual line too while KORVID_EXPLAIN is
-    //   set); a gd 2 function writes the usual line alone.
+    //   set); the others write the usual line alone.
+    // A body reports its failures through Reply (arguments.h), whose
+    // badArgument is fail.
     void fail(int n, const std::string& reason);
     void refuse(int n, const std::string& reason);
     void refuse(int n, const std::string& reason, const std::string& message);
     bool ok() const { return !failed_; }
+    // From now on every failure also throws Rejected, which ends the body
+    // that is running (arguments.h); the entry that runs it catches it.
+    void throwOnFailure() { throwing_ = true; }
 
     // Endings.
     int reject() {
@@ -156,15 +171,12 @@ private:
         std::string message;  // the function's own, or ""
         bool always;
     };
-    void note(int n, Why why) {
-        failed_ = true;
-        failedArgument_ = n;
-        why_ = why;
-    }
+    // Notes the failure; throws Rejected once the call throws on failure.
+    [[gnu::cold]] void note(int n, Why why);
     void notUnsigned(int n) { note(n, Why::NotUnsigned); }
     void above(int n, int32_t most) {
-        note(n, Why::Above);
         bound_ = most;
+        note(n, Why::Above);
     }
     void noImage(int n) { note(n, Why::NoImage); }
     void say(int n, const std::string& reason, const std::string& message, bool always);
@@ -180,6 +192,7 @@ private:
     const RXSTRING* args_;
     RXSTRING* result_;
     bool failed_ = false;
+    bool throwing_ = false;
     bool reported_ = false;
     Why why_;              // the rest are set when failed_ is
     int failedArgument_;
@@ -212,9 +225,6 @@ using Body = int (*)(Call&);
 // A call with the wrong number of arguments: the runtime has traced the
 // report; the line of the error reporter follows as for any rejection.
 int Miscounted(const Row& row, unsigned long count);
-
-// image -> one number read from it
-int ImageNumber(Call& c, int (*read)(gdImagePtr));
 
 template <typename Value>
 Value Call::keyword(int n, const Keywords<Value>& table) {

@@ -1,4 +1,4 @@
-#include "duplicate.h"
+#include "copies.h"
 
 #include <algorithm>
 

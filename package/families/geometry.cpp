@@ -1,6 +1,6 @@
 // Geometry: scaling and its interpolation methods, crops, flips,
 // rotations, clones and resolution.
-#include "duplicate.h"
+#include "copies.h"
 #include "functions.h"
 
 #include <algorithm>
@@ -10,47 +10,6 @@
 #include <string>
 
 namespace {
-
-// gd's interpolation methods, in the order of its enum.
-const Keywords<gdInterpolationMethod> Methods = {
-    {"GDDEFAULT", GD_DEFAULT},
-    {"GDBELL", GD_BELL},
-    {"GDBESSEL", GD_BESSEL},
-    {"GDBILINEARFIXED", GD_BILINEAR_FIXED},
-    {"GDBICUBIC", GD_BICUBIC},
-    {"GDBICUBICFIXED", GD_BICUBIC_FIXED},
-    {"GDBLACKMAN", GD_BLACKMAN},
-    {"GDBOX", GD_BOX},
-    {"GDBSPLINE", GD_BSPLINE},
-    {"GDCATMULLROM", GD_CATMULLROM},
-    {"GDGAUSSIAN", GD_GAUSSIAN},
-    {"GDGENERALIZEDCUBIC", GD_GENERALIZED_CUBIC},
-    {"GDHERMITE", GD_HERMITE},
-    {"GDHAMMING", GD_HAMMING},
-    {"GDHANNING", GD_HANNING},
-    {"GDMITCHELL", GD_MITCHELL},
-    {"GDNEARESTNEIGHBOUR", GD_NEAREST_NEIGHBOUR},
-    {"GDPOWER", GD_POWER},
-    {"GDQUADRATIC", GD_QUADRATIC},
-    {"GDSINC", GD_SINC},
-    {"GDTRIANGLE", GD_TRIANGLE},
-    {"GDWEIGHTED4", GD_WEIGHTED4},
-    {"GDLINEAR", GD_LINEAR},
-    {"GDLANCZOS3", GD_LANCZOS3},
-    {"GDLANCZOS8", GD_LANCZOS8},
-    {"GDBLACKMANBESSEL", GD_BLACKMAN_BESSEL},
-    {"GDBLACKMANSINC", GD_BLACKMAN_SINC},
-    {"GDQUADRATICBSPLINE", GD_QUADRATIC_BSPLINE},
-    {"GDCUBICSPLINE", GD_CUBIC_SPLINE},
-    {"GDCOSINE", GD_COSINE},
-    {"GDWELSH", GD_WELSH},
-};
-
-const Keywords<int> CropModes = {
-    {"GDCROPDEFAULT", GD_CROP_DEFAULT}, {"GDCROPTRANSPARENT", GD_CROP_TRANSPARENT},
-    {"GDCROPBLACK", GD_CROP_BLACK},     {"GDCROPWHITE", GD_CROP_WHITE},
-    {"GDCROPSIDES", GD_CROP_SIDES},
-};
 
 // The sizes gdImageCreateTrueColor allocates: it refuses others with a
 // warning.
@@ -129,17 +88,14 @@ float Turn(double degrees) {
 // GdImageScale(image, width [, height]) -> handle or ""
 // Height omitted or 0 keeps the aspect ratio. The same size gives a copy;
 // gd's own would be its clone.
-int ImageScale(Call& c) {
-    gdImagePtr im = c.image(1);
-    int64_t width = c.number(2, MaxCoordinate);
-    int64_t height = c.omitted(3) ? 0 : c.number(3, MaxCoordinate);
-    if (!c.ok()) return c.reject();
+int ImageScale(Args<fn::GdImageScale> c) {
+    gdImagePtr im = c.read<1>();
+    int64_t width = c.read<2>();
+    int64_t height = c.optional<3>(0);
     if (height == 0) height = width * gdImageSY(im) / gdImageSX(im);
     if (width == 0 || height == 0) return c.created(nullptr);
-    if (!Allocatable(width, height)) {
+    if (!Allocatable(width, height))
         c.refuse(0, std::to_string(width) + " x " + std::to_string(height) + " is too large for an image");
-        return c.reject();
-    }
     if (width == gdImageSX(im) && height == gdImageSY(im)) return c.created(Duplicate(im));
     if (gdImageTrueColor(im) || (ReadsPalette(gdImageGetInterpolationMethod(im)) && InGdColours(im)))
         return c.created(gdImageScale(im, unsigned(width), unsigned(height)));
@@ -148,21 +104,16 @@ int ImageScale(Call& c) {
 }
 
 // GdImageSetInterpolationMethod(image, method) -> ""
-int ImageSetInterpolationMethod(Call& c) {
-    gdImagePtr im = c.image(1);
-    gdInterpolationMethod method = c.keyword(2, Methods);
-    if (!c.ok()) return c.reject();
-    if (!gdImageSetInterpolationMethod(im, method)) {
-        c.refuse(2, "is a method that gd refuses");
-        return c.reject();
-    }
+int ImageSetInterpolationMethod(Args<fn::GdImageSetInterpolationMethod> c) {
+    gdImagePtr im = c.read<1>();
+    gdInterpolationMethod method = c.read<2>();
+    if (!gdImageSetInterpolationMethod(im, method)) c.refuse(2, "is a method that gd refuses");
     return c.empty();
 }
 
 // GdImageGetInterpolationMethod(image) -> the method's keyword
-int ImageGetInterpolationMethod(Call& c) {
-    gdImagePtr im = c.image(1);
-    if (!c.ok()) return c.reject();
+int ImageGetInterpolationMethod(Args<fn::GdImageGetInterpolationMethod> c) {
+    gdImagePtr im = c.read<1>();
     const char* word = Methods.word(gdImageGetInterpolationMethod(im));
     return c.text(word ? word : "");
 }
@@ -171,16 +122,15 @@ int ImageGetInterpolationMethod(Call& c) {
 // The rectangle may reach beyond the image (gd fills that part with the
 // palette's first colour or black), but not be larger than it: the copy
 // walks every pixel of it.
-int ImageCrop(Call& c) {
-    gdImagePtr im = c.image(1);
+int ImageCrop(Args<fn::GdImageCrop> c) {
+    gdImagePtr im = c.read<1>();
     gdRect rectangle;
-    rectangle.x = c.coordinate(2);
-    rectangle.y = c.coordinate(3);
-    rectangle.width = c.number(4, MaxCoordinate);
-    rectangle.height = c.number(5, MaxCoordinate);
-    if (c.ok() && rectangle.width > gdImageSX(im)) c.fail(4, "is more than the image's width");
-    if (c.ok() && rectangle.height > gdImageSY(im)) c.fail(5, "is more than the image's height");
-    if (!c.ok()) return c.reject();
+    rectangle.x = c.read<2>();
+    rectangle.y = c.read<3>();
+    rectangle.width = c.read<4>();
+    rectangle.height = c.read<5>();
+    if (rectangle.width > gdImageSX(im)) c.badArgument(4, "is more than the image's width");
+    if (rectangle.height > gdImageSY(im)) c.badArgument(5, "is more than the image's height");
     if (rectangle.width == 0 || rectangle.height == 0) return c.created(nullptr);
     return c.created(CropRectangle(im, rectangle));
 }
@@ -188,11 +138,10 @@ int ImageCrop(Call& c) {
 // GdImageCropAuto(image, mode) -> handle or ""
 // gd finds the transparent colour's border by that colour, so korvid finds
 // it here and crops with the transparent colour kept.
-int ImageCropAuto(Call& c) {
-    gdImagePtr im = c.image(1);
-    int mode = c.keyword(2, CropModes);
+int ImageCropAuto(Args<fn::GdImageCropAuto> c) {
+    gdImagePtr im = c.read<1>();
+    int mode = c.read<2>();
     c.withinGdColours(1, im);
-    if (!c.ok()) return c.reject();
     if (mode == GD_CROP_DEFAULT || mode == GD_CROP_TRANSPARENT) {
         gdRect rectangle;
         bool found = Around(im, gdImageGetTransparent(im), &rectangle);
@@ -203,22 +152,19 @@ int ImageCropAuto(Call& c) {
 }
 
 // GdImageCropThreshold(image, colour, threshold) -> handle or ""
-int ImageCropThreshold(Call& c) {
-    gdImagePtr im = c.image(1);
-    int colour = c.imageColour(2, im);
-    double threshold = c.real(3);
-    if (c.ok() && !(threshold >= 0 && threshold <= 100)) c.fail(3, "is not a percentage from 0 to 100");
+int ImageCropThreshold(Args<fn::GdImageCropThreshold> c) {
+    gdImagePtr im = c.read<1>();
+    int colour = c.read<2>(im);
+    double threshold = c.read<3>();
     c.withinGdColours(1, im);
-    if (!c.ok()) return c.reject();
     return c.created(CropHoldingTransparent(im, [=](gdImagePtr source) {
         return gdImageCropThreshold(source, unsigned(colour), float(threshold));
     }));
 }
 
 // image -> "": gd's transformation in place
-int InPlace(Call& c, void (*transform)(gdImagePtr)) {
-    gdImagePtr im = c.image(1);
-    if (!c.ok()) return c.reject();
+int InPlace(Args<fn::GdImageFlipHorizontal> c, void (*transform)(gdImagePtr)) {
+    gdImagePtr im = c.read<1>();
     transform(im);
     return c.empty();
 }
@@ -230,11 +176,10 @@ int InPlace(Call& c, void (*transform)(gdImagePtr)) {
 // angles; it resets some interpolation methods of the image it rotates,
 // and at 0 degrees it clones it (a copy cannot hold what gd's clone trips
 // over). A palette background is its entry's colour.
-int ImageRotateInterpolated(Call& c) {
-    gdImagePtr im = c.image(1);
-    double angle = c.finite(2);
-    int background = c.imageColour(3, im);
-    if (!c.ok()) return c.reject();
+int ImageRotateInterpolated(Args<fn::GdImageRotateInterpolated> c) {
+    gdImagePtr im = c.read<1>();
+    double angle = c.read<2>();
+    int background = c.read<3>(im);
     Image copy(TrueColourDuplicate(im));
     if (copy && !gdImageTrueColor(im))  // the entry as the copy's pixels have it
         background = gdTrueColorAlpha(std::clamp(im->red[background], 0, 255),
@@ -252,20 +197,17 @@ int ImageRotateInterpolated(Call& c) {
 // transparent colour would take the source's (as an index or packed
 // colour that means another colour there): it gets those pixels in their
 // colour instead.
-int ImageCopyRotated(Call& c) {
-    gdImagePtr dst = c.image(1), src = c.image(2);
-    double dstX = c.finite(3), dstY = c.finite(4);
-    if (c.ok() && std::fabs(dstX) > MaxCoordinate) c.fail(3, "is not a number from -1073741823 to 1073741823");
-    if (c.ok() && std::fabs(dstY) > MaxCoordinate) c.fail(4, "is not a number from -1073741823 to 1073741823");
-    int srcX = c.coordinate(5), srcY = c.coordinate(6);
-    int64_t srcW = c.number(7, MaxCoordinate), srcH = c.number(8, MaxCoordinate);
-    int angle = c.signedNumber(9, -INT_MAX, INT_MAX);
-    if (!c.ok()) return c.reject();
+int ImageCopyRotated(Args<fn::GdImageCopyRotated> c) {
+    gdImagePtr dst = c.read<1>(), src = c.read<2>();
+    double dstX = c.read<3>(), dstY = c.read<4>();
+    if (std::fabs(dstX) > MaxCoordinate) c.badArgument(3, "is not a number from -1073741823 to 1073741823");
+    if (std::fabs(dstY) > MaxCoordinate) c.badArgument(4, "is not a number from -1073741823 to 1073741823");
+    int srcX = c.read<5>(), srcY = c.read<6>();
+    int64_t srcW = c.read<7>(), srcH = c.read<8>();
+    int angle = c.read<9>();
     double side = 2 * std::sqrt(double(srcW * srcW + srcH * srcH)) + 1;
-    if (side * side > INT_MAX) {
+    if (side * side > INT_MAX)
         c.refuse(0, std::to_string(srcW) + " x " + std::to_string(srcH) + " is too large to rotate");
-        return c.reject();
-    }
     Image inColours;  // a source whose palette gd cannot pack, within gd's colours
     if (!InGdColours(src)) {
         inColours.reset(Duplicate(src));
@@ -281,26 +223,22 @@ int ImageCopyRotated(Call& c) {
 }
 
 // GdImageClone(image) -> handle or ""
-int ImageClone(Call& c) {
-    uint32_t handle = 0;
-    gdImagePtr im = c.image(1, &handle);
-    if (!c.ok()) return c.reject();
-    return c.copied(Duplicate(im), handle);
+int ImageClone(Args<fn::GdImageClone> c) {
+    Live im = c.read<1>();
+    return c.copied(Duplicate(im), im.handle);
 }
 
 // GdImageSetResolution(image, x, y) -> "": 0 leaves that axis as it is.
 // Up to 65535 dots per inch, the most a JPEG file holds.
-int ImageSetResolution(Call& c) {
-    gdImagePtr im = c.image(1);
-    int x = c.number(2, 65535), y = c.number(3, 65535);
-    if (!c.ok()) return c.reject();
+int ImageSetResolution(Args<fn::GdImageSetResolution> c) {
+    gdImagePtr im = c.read<1>();
+    int x = c.read<2>(), y = c.read<3>();
     gdImageSetResolution(im, unsigned(x), unsigned(y));
     return c.empty();
 }
 
 // GdImageResolution(image) -> "x y" in dots per inch
-int ImageResolution(Call& c) {
-    gdImagePtr im = c.image(1);
-    if (!c.ok()) return c.reject();
+int ImageResolution(Args<fn::GdImageResolution> c) {
+    gdImagePtr im = c.read<1>();
     return c.text(std::to_string(gdImageResolutionX(im)) + " " + std::to_string(gdImageResolutionY(im)));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "call.h"
+#include "functions.h"
 #include "signature.h"
 
 #include <cstddef>
@@ -22,11 +23,12 @@ constexpr UpperName Upper(std::string_view name) {
 
 // One row of a table: one REXX function.
 struct Row {
-    constexpr Row(const char* name, const char* signature, Body body, const char* gd = "",
+    constexpr Row(const char* name, const char* signature, Body body, bool quiet, const char* gd = "",
                   bool traced = true, int loadFlag = 1)
         : name(name),
           signature(signature),
           body(body),
+          quiet(quiet),
           gd(gd),
           traced(traced),
           loadFlag(loadFlag),
@@ -36,6 +38,9 @@ struct Row {
     const char* name;       // as the reference writes it
     const char* signature;  // signature.h
     Body body;
+    // Rejects a call without a word unless KORVID_EXPLAIN is set (the
+    // voice of its table in functions.list).
+    bool quiet;
     const char* gd;         // what a shaped row hands its shape, for the list's readers
     bool traced;            // opens with the call trace
     int loadFlag;           // registered by GdLoadFuncs in a plain interpreter

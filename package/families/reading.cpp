@@ -5,87 +5,20 @@
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
-#include "headers.h"
-
-#include <sys/stat.h>
+#include "announced.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// The data a reader reads, as a file that gd reads, and its size in bytes.
-struct Data {
-    File file;
-    uint64_t size = 0;
-};
-
-// Only a regular file: gd's readers read a device or a pipe until it ends.
-Data FromFile(Call& c) {
-    Data data{c.open(1, "rb")};
-    struct stat info;
-    if (data.file && fstat(fileno(data.file.get()), &info) == 0 && S_ISREG(info.st_mode))
-        data.size = uint64_t(info.st_size);
-    else
-        data.file.reset();
-    return data;
-}
-
-// A string's bytes, NULs included, read as a file: the same readers and
-// the same checks as for files. The stream behaves as a file does where
-// gd relies on it: a seek beyond the end succeeds and the next read finds
-// the end (fmemopen refuses such a seek, and gd's GD2 reader then reads on
-// from where it was).
-struct Cursor {
-    std::string_view bytes;
-    uint64_t at = 0;
-};
-
-ssize_t ReadCursor(void* cookie, char* buffer, size_t size) {
-    Cursor* cursor = static_cast<Cursor*>(cookie);
-    if (cursor->at >= cursor->bytes.size()) return 0;
-    size_t n = std::min<uint64_t>(size, cursor->bytes.size() - cursor->at);
-    memcpy(buffer, cursor->bytes.data() + cursor->at, n);
-    cursor->at += n;
-    return ssize_t(n);
-}
-
-int SeekCursor(void* cookie, off64_t* offset, int whence) {
-    Cursor* cursor = static_cast<Cursor*>(cookie);
-    int64_t base = whence == SEEK_SET ? 0
-                   : whence == SEEK_CUR ? int64_t(cursor->at)
-                                        : int64_t(cursor->bytes.size());
-    if (*offset < -base || *offset > INT64_MAX - base) return -1;
-    cursor->at = uint64_t(base + *offset);
-    *offset = off64_t(cursor->at);
-    return 0;
-}
-
-int CloseCursor(void* cookie) {
-    delete static_cast<Cursor*>(cookie);
-    return 0;
-}
-
-Data FromString(Call& c) {
-    Data data;
-    std::string_view bytes = c.bytes(1);
-    if (bytes.empty()) return data;
-    Cursor* cursor = new (std::nothrow) Cursor{bytes};
-    if (!cursor) return data;
-    data.file.reset(fopencookie(cursor, "rb", {ReadCursor, nullptr, SeekCursor, CloseCursor}));
-    if (!data.file) delete cursor;
-    data.size = bytes.size();
-    return data;
-}
-
 struct Reader {
     gdImagePtr (*read)(FILE*);
-    headers::Needs needs;
+    announced::Needs needs;
     // Its true-colour images need Kept's pass over their pixels: gd's GD
     // and GD2 readers take all 32 bits of a pixel from the file, and its
     // PNG and TIFF readers give pixels alpha without saving it. gd's other
@@ -146,17 +79,17 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
-const Reader Png{gdImageCreateFromPng, headers::PngNeeds, true};
-const Reader Jpeg{gdImageCreateFromJpeg, headers::JpegNeeds, false};
-const Reader Gif{ReadGif, headers::GifNeeds, false};
-const Reader Bmp{gdImageCreateFromBmp, headers::BmpNeeds, false};
-const Reader Webp{gdImageCreateFromWebp, headers::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, headers::TiffNeeds, true};
-const Reader Gd2{gdImageCreateFromGd2, headers::Gd2Needs, true};
-const Reader Gd{gdImageCreateFromGd, headers::GdNeeds, true};
-const Reader Xbm{gdImageCreateFromXbm, headers::XbmNeeds, false};
-const Reader Wbmp{gdImageCreateFromWBMP, headers::WbmpNeeds, false};
-const Reader Tga{gdImageCreateFromTga, headers::TgaNeeds, false};
+const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
+const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
+const Reader Gif{ReadGif, announced::GifNeeds, false};
+const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
+const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
+const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
+const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
+const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
+const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
+const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
+const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
 
 const Reader* ReaderOf(detect::Format format) {
     switch (format) {
@@ -177,8 +110,8 @@ const Reader* ReaderOf(detect::Format format) {
 }
 
 // gd's image of the data, or none when the data does not hold what its
-// header announces (headers.h).
-gdImagePtr Read(const Data& data, const Reader& reader) {
+// header announces (announced.h).
+gdImagePtr Read(const Source& data, const Reader& reader) {
     if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
     return reader.read(data.file.get());
 }
@@ -239,13 +172,14 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
 // A reader of one format: file in, handle or the empty result out. A
 // missing or damaged file, or one that does not hold what its header
 // announces, is no error to the program.
-int ReadFormat(Call& c, const Reader& reader) {
-    return c.created(Kept(Read(FromFile(c), reader), reader));
+template <typename Of>
+int ReadFormat(Of c, const Reader& reader) {
+    return c.created(Kept(Read(c.template read<1>(), reader), reader));
 }
 
 // A reader of every format: the format from the first bytes, a JPEG turned
 // the way its EXIF orientation says.
-int ReadAny(Call& c, const Data& data) {
+int ReadAny(Reply& c, const Source& data) {
     const Reader* reader = nullptr;
     int orientation = 0;
     if (data.file) {
@@ -262,12 +196,12 @@ int ReadAny(Call& c, const Data& data) {
 }  // namespace
 
 // GdImageCreateFromFile(file) -> handle or ""
-int ImageCreateFromFile(Call& c) { return ReadAny(c, FromFile(c)); }
+int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
 // GdImageCreateFromString(data) -> handle or ""
-int ImageCreateFromString(Call& c) { return ReadAny(c, FromString(c)); }
+int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) { return ReadAny(c, c.read<1>()); }
 
-int ImageCreateFromGif(Call& c) { return ReadFormat(c, Gif); }
-int ImageCreateFromBmp(Call& c) { return ReadFormat(c, Bmp); }
-int ImageCreateFromTga(Call& c) { return ReadFormat(c, Tga); }
-int ImageCreateFromWebp(Call& c) { return ReadFormat(c, Webp); }
-int ImageCreateFromTiff(Call& c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromGif(Args<fn::GdImageCreateFromGif> c) { return ReadFormat(c, Gif); }
+int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, Bmp); }
+int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
+int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
+int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }

@@ -1,6 +1,7 @@
 // Writing images: to files and to strings, in every format gd writes. Every
 // writer of a format, by file or by string, keeps the same faults of gd's
 // writer away: the format's table row says which.
+#include "copies.h"
 #include "functions.h"
 #include "lazy.h"
 
@@ -100,11 +101,6 @@ private:
     int total_;
 };
 
-struct DestroyImage {
-    void operator()(gdImagePtr im) const { gdImageDestroy(im); }
-};
-using Image = std::unique_ptr<gdImage, DestroyImage>;
-
 struct FreeData {
     void operator()(void* data) const { gdFree(data); }
 };
@@ -158,11 +154,10 @@ private:
     std::unique_ptr<AllEntries> all_;
 };
 
-// False, with the call refused, when gd's writer of the format would write
-// nothing, or nothing that reads back as the image: the program must not
-// lose an old file, or take an empty string for an image.
-bool Writable(Call& c, gdImagePtr im, const Format& format) {
-    if (!c.ok()) return false;
+// Refuses the call when gd's writer of the format would write nothing, or
+// nothing that reads back as the image: the program must not lose an old
+// file, or take an empty string for an image.
+void Writable(Reply& c, gdImagePtr im, const Format& format) {
     std::string name = format.name;
     if (format.library && !format.library->available()) {
         c.refuse(0, name + " needs " + format.library->problem());
@@ -173,33 +168,24 @@ bool Writable(Call& c, gdImagePtr im, const Format& format) {
     } else if (format.needsColours && !gdImageTrueColor(im) && im->colorsTotal == 0) {
         c.refuse(1, "has no colour allocated: gd writes no readable " + name + " of it");
     }
-    return c.ok();
 }
 
 // A writer to a file: the arguments converted, the image checked, the file
-// named by argument n opened, gd writes, the file closed. A file that
+// named by argument n (name) opened, gd writes, the file closed. A file that
 // cannot be opened, or whose writing fails (a full disk), rejects the call:
 // the program must not take a lost image for a written one. What was
 // written stays; the name may not be ours to remove.
 template <typename Write>
-int WriteFile(Call& c, gdImagePtr im, const Format& format, int n, Write write) {
-    if (!Writable(c, im, format)) return c.reject();
+int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
+              Write write) {
+    Writable(c, im, format);
     Prepared image(im, format.palette);
-    if (!image.get()) {
-        c.refuse(1, "could not be copied for writing as " + std::string(format.name));
-        return c.reject();
-    }
-    File file = c.open(n, "wb");
-    if (!file) {
-        c.fail(n, "cannot be opened for writing");
-        return c.reject();
-    }
+    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    File file(name.empty() ? nullptr : fopen(name.c_str(), "wb"));
+    if (!file) c.badArgument(n, "cannot be opened for writing");
     write(image.get(), file.get());
     bool failed = ferror(file.get()) != 0;
-    if (fclose(file.release()) != 0 || failed) {
-        c.refuse(n, "could not be written");
-        return c.reject();
-    }
+    if (fclose(file.release()) != 0 || failed) c.refuse(n, "could not be written");
     return c.empty();
 }
 
@@ -207,21 +193,15 @@ int WriteFile(Call& c, gdImagePtr im, const Format& format, int n, Write write) 
 // None from gd rejects the call, but when *nothing is set: then the writer
 // has found that there is nothing to write, and the result is empty.
 template <typename Write>
-int WriteString(Call& c, gdImagePtr im, const Format& format, Write write,
+int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
                 const bool* nothing = nullptr) {
-    if (!Writable(c, im, format)) return c.reject();
+    Writable(c, im, format);
     Prepared image(im, format.palette);
-    if (!image.get()) {
-        c.refuse(1, "could not be copied for writing as " + std::string(format.name));
-        return c.reject();
-    }
+    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
     int size = 0;
     Data data(write(image.get(), &size));
     if (!data && nothing && *nothing) return c.empty();
-    if (!data || size < 0) {
-        c.refuse(0, "gd could not write the image as " + std::string(format.name));
-        return c.reject();
-    }
+    if (!data || size < 0) c.refuse(0, "gd could not write the image as " + std::string(format.name));
     return c.bytes(data.get(), size_t(size));
 }
 
@@ -260,11 +240,10 @@ const Extension* FindExtension(const std::string& name) {
 // An animation frame, and the previous frame: palette images, since gd
 // writes a true-colour one through a palette of its own that the frames
 // would not share.
-bool PaletteFrame(Call& c, int n, gdImagePtr im) {
-    if (c.ok() && gdImageTrueColor(im))
+void PaletteFrame(Reply& c, int n, gdImagePtr im) {
+    if (gdImageTrueColor(im))
         c.refuse(n, "is a true-colour image: a frame is a palette image "
                     "(GdImageCreatePaletteFromTrueColor makes one)");
-    return c.ok();
 }
 
 // True when the frame shows nothing that the previous image does not, as
@@ -293,101 +272,106 @@ bool ChangesNothing(gdImagePtr frame, gdImagePtr previous) {
 // The writers of gd's 1.8 interface
 
 // GdImagePng(image, file) -> ""
-int ImagePng(Call& c) {
-    gdImagePtr im = c.image(1);
-    return WriteFile(c, im, Png, 2, gdImagePng);
+int ImagePng(Args<fn::GdImagePng> c) {
+    gdImagePtr im = c.read<1>();
+    return WriteFile(c, im, Png, 2, c.read<2>(), gdImagePng);
 }
 
 // GdImageJpeg(image, file, quality) -> ""
-int ImageJpeg(Call& c) {
-    gdImagePtr im = c.image(1);
-    int quality = c.signedNumber(3);
-    return WriteFile(c, im, Jpeg, 2, [&](gdImagePtr image, FILE* file) {
+int ImageJpeg(Args<fn::GdImageJpeg> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int quality = c.read<3>();
+    return WriteFile(c, im, Jpeg, 2, file, [&](gdImagePtr image, FILE* out) {
         fprintf(stderr, "qual %d\n", quality);
-        gdImageJpeg(image, file, quality);
+        gdImageJpeg(image, out, quality);
     });
 }
 
 // GdImageGd(image, file) -> ""
-int ImageGd(Call& c) {
-    gdImagePtr im = c.image(1);
-    return WriteFile(c, im, Gd, 2, gdImageGd);
+int ImageGd(Args<fn::GdImageGd> c) {
+    gdImagePtr im = c.read<1>();
+    return WriteFile(c, im, Gd, 2, c.read<2>(), gdImageGd);
 }
 
 // GdImageGd2(image, file, chunk size, format) -> ""
-int ImageGd2(Call& c) {
-    gdImagePtr im = c.image(1);
-    int chunkSize = c.number(3), format = c.gd2Format(4);
-    return WriteFile(c, im, Gd2, 2,
-                     [&](gdImagePtr image, FILE* file) { gdImageGd2(image, file, chunkSize, format); });
+int ImageGd2(Args<fn::GdImageGd2> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int chunkSize = c.read<3>(), format = c.read<4>();
+    return WriteFile(c, im, Gd2, 2, file,
+                     [&](gdImagePtr image, FILE* out) { gdImageGd2(image, out, chunkSize, format); });
 }
 
 // GdImageWBMP(image, file, foreground) -> ""
-int ImageWBMP(Call& c) {
-    gdImagePtr im = c.image(1);
-    int foreground = c.number(3);
-    return WriteFile(c, im, Wbmp, 2,
-                     [&](gdImagePtr image, FILE* file) { gdImageWBMP(image, foreground, file); });
+int ImageWBMP(Args<fn::GdImageWBMP> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int foreground = c.read<3>();
+    return WriteFile(c, im, Wbmp, 2, file,
+                     [&](gdImagePtr image, FILE* out) { gdImageWBMP(image, foreground, out); });
 }
 
 // ---------------------------------------------------------------------------
 // Files
 
 // GdImagePngEx(image, file, level) -> ""
-int ImagePngEx(Call& c) {
-    gdImagePtr im = c.image(1);
-    int level = c.number(3, 9);
-    return WriteFile(c, im, Png, 2,
-                     [&](gdImagePtr image, FILE* file) { gdImagePngEx(image, file, level); });
+int ImagePngEx(Args<fn::GdImagePngEx> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int level = c.read<3>();
+    return WriteFile(c, im, Png, 2, file,
+                     [&](gdImagePtr image, FILE* out) { gdImagePngEx(image, out, level); });
 }
 
 // GdImageGif(image, file) -> ""
-int ImageGif(Call& c) {
-    gdImagePtr im = c.image(1);
-    return WriteFile(c, im, Gif, 2, gdImageGif);
+int ImageGif(Args<fn::GdImageGif> c) {
+    gdImagePtr im = c.read<1>();
+    return WriteFile(c, im, Gif, 2, c.read<2>(), gdImageGif);
 }
 
 // GdImageBmp(image, file [, compression]) -> ""
-int ImageBmp(Call& c) {
-    gdImagePtr im = c.image(1);
-    int compression = c.omitted(3) ? 0 : c.number(3, 1);
-    return WriteFile(c, im, Bmp, 2,
-                     [&](gdImagePtr image, FILE* file) { gdImageBmp(image, file, compression); });
+int ImageBmp(Args<fn::GdImageBmp> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int compression = c.optional<3>(0);
+    return WriteFile(c, im, Bmp, 2, file,
+                     [&](gdImagePtr image, FILE* out) { gdImageBmp(image, out, compression); });
 }
 
 // GdImageWebp(image, file [, quality]) -> ""
-int ImageWebp(Call& c) {
-    gdImagePtr im = c.image(1);
-    int quality = c.omitted(3) ? -1 : c.signedNumber(3, -1, INT32_MAX);
-    return WriteFile(c, im, Webp, 2,
-                     [&](gdImagePtr image, FILE* file) { gdImageWebpEx(image, file, quality); });
+int ImageWebp(Args<fn::GdImageWebp> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int quality = c.optional<3>(-1);
+    return WriteFile(c, im, Webp, 2, file,
+                     [&](gdImagePtr image, FILE* out) { gdImageWebpEx(image, out, quality); });
 }
 
 // GdImageTiff(image, file) -> ""
-int ImageTiff(Call& c) {
-    gdImagePtr im = c.image(1);
-    return WriteFile(c, im, Tiff, 2, gdImageTiff);
+int ImageTiff(Args<fn::GdImageTiff> c) {
+    gdImagePtr im = c.read<1>();
+    return WriteFile(c, im, Tiff, 2, c.read<2>(), gdImageTiff);
 }
 
 // GdImageFile(image, file) -> "": the format from the name's extension.
-int ImageFile(Call& c) {
-    gdImagePtr im = c.image(1);
-    const Extension* extension = c.ok() ? FindExtension(c.text(2)) : nullptr;
-    if (c.ok() && !extension)
-        c.fail(2, gdSupportsFileType(c.text(2).c_str(), 0)
-                      ? "names a format that gd reads but does not write"
-                      : "has no extension of a format that gd writes");
-    if (!c.ok()) return c.reject();
-    return WriteFile(c, im, *extension->format, 2, extension->write);
+int ImageFile(Args<fn::GdImageFile> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    const Extension* extension = FindExtension(file);
+    if (!extension)
+        c.badArgument(2, gdSupportsFileType(file.c_str(), 0)
+                             ? "names a format that gd reads but does not write"
+                             : "has no extension of a format that gd writes");
+    return WriteFile(c, im, *extension->format, 2, file, extension->write);
 }
 
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
 // as gd's own table has it, and JPEG, TIFF and WebP only while their
 // libraries can be loaded.
-int SupportsFileType(Call& c) {
-    std::string name = c.text(1);
-    int writing = c.omitted(2) ? 0 : c.number(2, 1);
-    if (!c.ok()) return c.reject();
+int SupportsFileType(Args<fn::GdSupportsFileType> c) {
+    std::string name = c.read<1>();
+    int writing = c.optional<2>(0);
     const Extension* extension = FindExtension(name);
     const lazy::Library* library = extension ? extension->format->library : nullptr;
     bool missing = library && !library->available();
@@ -398,72 +382,72 @@ int SupportsFileType(Call& c) {
 // Strings
 
 // GdImagePngPtr(image [, level]) -> the bytes of a PNG file
-int ImagePngPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int level = c.omitted(2) ? -1 : c.number(2, 9);
+int ImagePngPtr(Args<fn::GdImagePngPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int level = c.optional<2>(-1);
     return WriteString(c, im, Png,
                        [&](gdImagePtr image, int* size) { return gdImagePngPtrEx(image, size, level); });
 }
 
 // GdImageJpegPtr(image [, quality]) -> the bytes of a JPEG file
-int ImageJpegPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int quality = c.omitted(2) ? -1 : c.signedNumber(2);
+int ImageJpegPtr(Args<fn::GdImageJpegPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int quality = c.optional<2>(-1);
     return WriteString(c, im, Jpeg,
                        [&](gdImagePtr image, int* size) { return gdImageJpegPtr(image, size, quality); });
 }
 
 // GdImageGifPtr(image) -> the bytes of a GIF file
-int ImageGifPtr(Call& c) {
-    gdImagePtr im = c.image(1);
+int ImageGifPtr(Args<fn::GdImageGifPtr> c) {
+    gdImagePtr im = c.read<1>();
     return WriteString(c, im, Gif, gdImageGifPtr);
 }
 
 // GdImageWBMPPtr(image, foreground) -> the bytes of a WBMP file
-int ImageWBMPPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int foreground = c.number(2);
+int ImageWBMPPtr(Args<fn::GdImageWBMPPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int foreground = c.read<2>();
     return WriteString(c, im, Wbmp, [&](gdImagePtr image, int* size) {
         return gdImageWBMPPtr(image, size, foreground);
     });
 }
 
 // GdImageGdPtr(image) -> the bytes of a GD file
-int ImageGdPtr(Call& c) {
-    gdImagePtr im = c.image(1);
+int ImageGdPtr(Args<fn::GdImageGdPtr> c) {
+    gdImagePtr im = c.read<1>();
     return WriteString(c, im, Gd, gdImageGdPtr);
 }
 
 // GdImageGd2Ptr(image, chunk size, format) -> the bytes of a GD2 file
-int ImageGd2Ptr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int chunkSize = c.number(2), format = c.gd2Format(3);
+int ImageGd2Ptr(Args<fn::GdImageGd2Ptr> c) {
+    gdImagePtr im = c.read<1>();
+    int chunkSize = c.read<2>(), format = c.read<3>();
     return WriteString(c, im, Gd2, [&](gdImagePtr image, int* size) {
         return gdImageGd2Ptr(image, chunkSize, format, size);
     });
 }
 
 // GdImageBmpPtr(image [, compression]) -> the bytes of a BMP file
-int ImageBmpPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int compression = c.omitted(2) ? 0 : c.number(2, 1);
+int ImageBmpPtr(Args<fn::GdImageBmpPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int compression = c.optional<2>(0);
     return WriteString(c, im, Bmp, [&](gdImagePtr image, int* size) {
         return gdImageBmpPtr(image, size, compression);
     });
 }
 
 // GdImageWebpPtr(image [, quality]) -> the bytes of a WebP file
-int ImageWebpPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int quality = c.omitted(2) ? -1 : c.signedNumber(2, -1, INT32_MAX);
+int ImageWebpPtr(Args<fn::GdImageWebpPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int quality = c.optional<2>(-1);
     return WriteString(c, im, Webp, [&](gdImagePtr image, int* size) {
         return gdImageWebpPtrEx(image, size, quality);
     });
 }
 
 // GdImageTiffPtr(image) -> the bytes of a TIFF file
-int ImageTiffPtr(Call& c) {
-    gdImagePtr im = c.image(1);
+int ImageTiffPtr(Args<fn::GdImageTiffPtr> c) {
+    gdImagePtr im = c.read<1>();
     return WriteString(c, im, Tiff, gdImageTiffPtr);
 }
 
@@ -471,10 +455,10 @@ int ImageTiffPtr(Call& c) {
 // Animated GIF, as strings that the program joins
 
 // GdImageGifAnimBeginPtr(image, globalColourMap, loops) -> the file's start
-int ImageGifAnimBeginPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int global = c.signedNumber(2, -1, 1), loops = c.signedNumber(3, -1, 65535);
-    if (!PaletteFrame(c, 1, im)) return c.reject();
+int ImageGifAnimBeginPtr(Args<fn::GdImageGifAnimBeginPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int global = c.read<2>(), loops = c.read<3>();
+    PaletteFrame(c, 1, im);
     return WriteString(c, im, Gif, [&](gdImagePtr image, int* size) {
         return gdImageGifAnimBeginPtr(image, size, global, loops);
     });
@@ -483,12 +467,13 @@ int ImageGifAnimBeginPtr(Call& c) {
 // GdImageGifAnimAddPtr(image, localColourMap, left, top, delay, disposal
 // [, previous]) -> the frame, or "" when it changes nothing of the previous.
 // gd compares the frame with the previous image over the frame's size.
-int ImageGifAnimAddPtr(Call& c) {
-    gdImagePtr im = c.image(1);
-    int local = c.signedNumber(2, -1, 1), left = c.number(3, 65535), top = c.number(4, 65535);
-    int delay = c.number(5, 65535), disposal = c.number(6, 3);
-    gdImagePtr previous = c.omitted(7) ? nullptr : c.image(7);
-    if (!PaletteFrame(c, 1, im) || (previous && !PaletteFrame(c, 7, previous))) return c.reject();
+int ImageGifAnimAddPtr(Args<fn::GdImageGifAnimAddPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int local = c.read<2>(), left = c.read<3>(), top = c.read<4>();
+    int delay = c.read<5>(), disposal = c.read<6>();
+    gdImagePtr previous = c.optional<7>(nullptr);
+    PaletteFrame(c, 1, im);
+    if (previous) PaletteFrame(c, 7, previous);
     if (previous && (previous->sx < im->sx || previous->sy < im->sy))
         c.refuse(7, "is smaller than the frame (" + std::to_string(previous->sx) + " x " +
                         std::to_string(previous->sy) + " against " + std::to_string(im->sx) +
@@ -503,12 +488,9 @@ int ImageGifAnimAddPtr(Call& c) {
 }
 
 // GdImageGifAnimEndPtr() -> the file's end
-int ImageGifAnimEndPtr(Call& c) {
+int ImageGifAnimEndPtr(Args<fn::GdImageGifAnimEndPtr> c) {
     int size = 0;
     Data data(gdImageGifAnimEndPtr(&size));
-    if (!data) {
-        c.refuse(0, "gd could not end the animation");
-        return c.reject();
-    }
+    if (!data) c.refuse(0, "gd could not end the animation");
     return c.bytes(data.get(), size_t(size));
 }

@@ -1,15 +1,10 @@
 #include "call.h"
 
-#include "duplicate.h"
+#include "arguments.h"
+#include "copies.h"
 #include "images.h"
-#include "keywords.h"
+#include "kinds.h"
 #include "table.h"
-
-#include <gdfontg.h>
-#include <gdfontl.h>
-#include <gdfontmb.h>
-#include <gdfonts.h>
-#include <gdfontt.h>
 
 #include <algorithm>
 #include <charconv>
@@ -21,21 +16,9 @@
 
 namespace {
 
-const Keywords<int> Colours = {
-    {"GDSTYLED", gdStyled},   {"GDBRUSHED", gdBrushed},         {"GDBSTYLEDBRUSH", gdStyledBrushed},
-    {"GDTILED", gdTiled},     {"GDTRANSPARENT", gdTransparent}, {"GDANTIALIASED", gdAntiAliased},
-};
-
-const Keywords<gdFontPtr (*)()> Fonts = {
-    {"GDFONTLARGE", gdFontGetLarge},           {"GDFONTTINY", gdFontGetTiny},
-    {"GDFONTSMALL", gdFontGetSmall},           {"GDFONTMEDIUMBOLD", gdFontGetMediumBold},
-    {"GDFONTGIANT", gdFontGetGiant},
-};
-
-const Keywords<int> Gd2Formats = {{"GD2RAW", GD2_FMT_RAW}, {"GD2COMPRESSED", GD2_FMT_COMPRESSED}};
-
-// A stem name as the program wrote it, for composing element names.
-std::string StemName(const RXSTRING& argument) {
+// An argument as text: up to its first NUL ("" when omitted); a stem's
+// name as the program wrote it, for composing element names.
+std::string TextOf(const RXSTRING& argument) {
     if (!argument.strptr) return {};
     return std::string(argument.strptr, strnlen(argument.strptr, argument.strlength));
 }
@@ -55,8 +38,7 @@ bool PastHandles(const RXSTRING& text) {
 int ParseColour(const RXSTRING& argument) {
     // Every keyword begins with G, so an argument that begins with a digit
     // is an index (or nothing), and most colour arguments are indexes.
-    bool digit = argument.strptr && argument.strlength && unsigned(argument.strptr[0] - '0') <= 9;
-    if (const Keyword<int>* keyword = digit ? nullptr : Colours.match(argument))
+    if (const Keyword<int>* keyword = StartsWithDigit(argument) ? nullptr : Colours.match(argument))
         return keyword->value;
     int32_t index = 0;
     return ParseUnsigned(&argument, &index) == 0 ? index : 0;
@@ -93,7 +75,6 @@ std::string Shown(const RXSTRING& argument) {
     return std::string(argument.strptr, length < 60 ? length : 60) + (length > 60 ? "..." : "");
 }
 
-bool Quiet(const Row& row) { return &row >= Gd18Functions().begin() && &row < Gd18Functions().end(); }
 
 }  // namespace
 
@@ -133,13 +114,20 @@ void GdMessage(int priority, const char* format, va_list args) {
 
 const char* Call::function() const { return row_.name; }
 
-void Call::say(int n, const std::string& reason, const std::string& message, bool always) {
-    if (failed_) return;
-    note(n, Why::Said);
-    said_.reset(new Said{reason, message, always});
+void Call::note(int n, Why why) {
+    failed_ = true;
+    failedArgument_ = n;
+    why_ = why;
+    if (throwing_) throw Rejected{};
 }
 
-void Call::fail(int n, const std::string& reason) { say(n, reason, "", !Quiet(row_)); }
+void Call::say(int n, const std::string& reason, const std::string& message, bool always) {
+    if (failed_) return;
+    said_.reset(new Said{reason, message, always});
+    note(n, Why::Said);
+}
+
+void Call::fail(int n, const std::string& reason) { say(n, reason, "", !row_.quiet); }
 void Call::refuse(int n, const std::string& reason) { say(n, reason, "", true); }
 void Call::refuse(int n, const std::string& reason, const std::string& message) {
     say(n, reason, message, true);
@@ -148,7 +136,7 @@ void Call::refuse(int n, const std::string& reason, const std::string& message) 
 void Call::report() {
     std::string reason = "is not an unsigned number";
     std::string message;
-    bool always = !Quiet(row_);
+    bool always = !row_.quiet;
     if (why_ == Why::Above) reason = "is more than " + std::to_string(bound_);
     if (why_ == Why::NoImage) reason = "is the handle of no image", always = true;
     if (why_ == Why::Said && said_) reason = said_->reason, message = said_->message, always = said_->always;
@@ -156,7 +144,7 @@ void Call::report() {
     reported_ = true;
     // A function of the 1.8 interface keeps its own message; a gd 2
     // function always writes the usual line instead.
-    bool gd18 = Quiet(row_);
+    bool gd18 = row_.quiet;
     if (!message.empty() && gd18) fprintf(stderr, "%s\n", message.c_str());
     if (gd18 && (!always || !message.empty()) && !Explaining()) return;
     int n = failedArgument_;
@@ -171,7 +159,7 @@ void Call::report() {
 }
 
 int Miscounted(const Row& row, unsigned long count) {
-    if (Quiet(row) && !Explaining()) return 1;
+    if (row.quiet && !Explaining()) return 1;
     const signature::Counts& counts = row.counts;
     std::string takes = std::to_string(counts.minimum);
     if (counts.unlimited) takes += " or more";
@@ -259,7 +247,7 @@ gdFontPtr Call::font(int n) {
     return font;
 }
 
-std::string Call::text(int n) const { return StemName(arg(n)); }
+std::string Call::text(int n) const { return TextOf(arg(n)); }
 
 std::string_view Call::bytes(int n) const {
     const RXSTRING& argument = arg(n);
@@ -355,7 +343,7 @@ int Call::copied(gdImagePtr copy, uint32_t source) {
 std::optional<std::string> Call::tail(int n, const char* tail) {
     if (!ok()) return std::nullopt;
     RXSTRING value{};
-    if (!GetRexxVariable((StemName(arg(n)) + tail).c_str(), &value, -1)) return std::nullopt;
+    if (!GetRexxVariable((TextOf(arg(n)) + tail).c_str(), &value, -1)) return std::nullopt;
     std::unique_ptr<char, decltype(&free)> copy(value.strptr, free);
     return std::string(value.strptr, value.strlength);
 }
@@ -393,7 +381,7 @@ bool ElementNumber(Call& c, int n, const std::string& stem, int32_t index, int32
 std::vector<gdPoint> Call::points(int xStem, int yStem) {
     std::vector<gdPoint> points;
     if (!ok()) return points;
-    std::string xs = StemName(arg(xStem)), ys = StemName(arg(yStem));
+    std::string xs = TextOf(arg(xStem)), ys = TextOf(arg(yStem));
     int32_t xCount = 0, yCount = 0;
     if (!stemCount(xStem, xs, &xCount) || !stemCount(yStem, ys, &yCount)) return points;
     if (xCount != yCount) {
@@ -416,7 +404,7 @@ std::vector<gdPoint> Call::points(int xStem, int yStem) {
 std::vector<int> Call::colours(int stem) {
     std::vector<int> colours;
     if (!ok()) return colours;
-    std::string name = StemName(arg(stem));
+    std::string name = TextOf(arg(stem));
     int32_t count = 0;
     if (!stemCount(stem, name, &count) || !stemSize(stem, count, sizeof(int), 0, "colors"))
         return colours;
@@ -435,7 +423,7 @@ std::vector<int> Call::colours(int stem) {
 std::vector<unsigned short> Call::chars16(int stem) {
     std::vector<unsigned short> chars;
     if (!ok()) return chars;
-    std::string name = StemName(arg(stem));
+    std::string name = TextOf(arg(stem));
     int32_t count = 0;
     if (!stemCount(stem, name, &count) ||
         !stemSize(stem, count, sizeof(unsigned short), 1, "unsigned shorts"))
@@ -452,7 +440,7 @@ std::vector<unsigned short> Call::chars16(int stem) {
 std::vector<double> Call::reals(int stem, int count) {
     std::vector<double> values;
     if (!ok()) return values;
-    std::string name = StemName(arg(stem));
+    std::string name = TextOf(arg(stem));
     for (int32_t i = 1; i <= count; ++i) {
         RXSTRING element{};
         if (!GetRexxVariable(name.c_str(), &element, i)) {
@@ -482,13 +470,32 @@ bool Call::setStem(int n, const std::string& stem, const std::vector<std::string
     return true;
 }
 
-int ImageNumber(Call& c, int (*read)(gdImagePtr)) {
-    gdImagePtr im = c.image(1);
-    if (!c.ok()) return c.reject();
-    return c.value(read(im));
-}
-
 void Call::withinGdColours(int n, gdImagePtr im) {
     if (ok() && !InGdColours(im))
         refuse(n, "has palette entries beyond gd's colours (0 to 255, alpha to 127)");
+}
+
+// ---------------------------------------------------------------------------
+// A body's side of the call (arguments.h)
+
+void Reply::Reject() { throw Rejected{}; }
+
+
+void Reply::badArgument(int n, const std::string& reason) {
+    call_.fail(n, reason);
+    Reject();
+}
+
+void Reply::refuse(int n, const std::string& reason) {
+    call_.refuse(n, reason);
+    Reject();
+}
+
+void Reply::refuse(int n, const std::string& reason, const std::string& message) {
+    call_.refuse(n, reason, message);
+    Reject();
+}
+
+void Reply::setStem(int n, const std::string& stem, const std::vector<std::string>& values) {
+    if (!call_.setStem(n, stem, values)) Reject();
 }

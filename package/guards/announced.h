@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace headers {
+namespace announced {
 
 constexpr uint64_t NeverEnough = UINT64_MAX;
 
@@ -29,4 +29,4 @@ uint64_t TgaNeeds(FILE* file);
 uint64_t WebpNeeds(FILE* file);
 uint64_t TiffNeeds(FILE* file);
 
-}  // namespace headers
+}  // namespace announced

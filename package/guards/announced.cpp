@@ -1,11 +1,11 @@
-#include "headers.h"
+#include "announced.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-namespace headers {
+namespace announced {
 namespace {
 
 // deflate packs at most about 1032 bytes into one; twice that is allowed.
@@ -312,4 +312,4 @@ uint64_t TiffNeeds(FILE* file) {
     return pixels > FreePixels ? pixels / 16384 : 0;
 }
 
-}  // namespace headers
+}  // namespace announced

@@ -1,6 +1,6 @@
 // Copying rectangles between images (plain, resized, merged), palettes,
 // and comparing images.
-#include "duplicate.h"
+#include "copies.h"
 #include "functions.h"
 
 #include <algorithm>
@@ -44,11 +44,10 @@ bool Overlap(int from, int to, int length) {
 // Into a true-colour image gd packs each colour of a palette source into
 // an int by shifting its components: entries beyond gd's colours (a
 // program may allocate components up to 2^30) overflow it.
-bool Packable(Call& c, gdImagePtr dst, gdImagePtr src) {
-    if (!gdImageTrueColor(dst) || InGdColours(src)) return true;
-    c.refuse(2, "has palette entries beyond gd's colours (0 to 255, alpha to 127), which a "
-                "true-colour image cannot take");
-    return false;
+void Packable(Reply& c, gdImagePtr dst, gdImagePtr src) {
+    if (gdImageTrueColor(dst) && !InGdColours(src))
+        c.refuse(2, "has palette entries beyond gd's colours (0 to 255, alpha to 127), which a "
+                    "true-colour image cannot take");
 }
 
 // gd blends each colour channel (0 to 255) as source x percentage plus
@@ -82,37 +81,30 @@ bool Blends(int percentage, gdImagePtr dst, gdImagePtr src) {
            std::max(LargestChannel(dst), LargestChannel(src)) * spread / 100 <= MaxChannel;
 }
 
-}  // namespace
-
 // dst, src, dstX, dstY, srcX, srcY, w, h [, percentage] -> "": a plain copy
 // without merge, else the merge.
-int CopyRectangle(Call& c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, int, int, int, int)) {
-    gdImagePtr dst = c.image(1), src = c.image(2);
-    int dstX = c.number(3), dstY = c.number(4), srcX = c.number(5), srcY = c.number(6);
-    int w = c.number(7), h = c.number(8);
-    int percentage = merge ? c.number(9) : 0;
-    if (!c.ok()) return c.reject();
-    if (merge && !Blends(percentage, dst, src)) {
-        c.refuse(9, "is too large to blend");
-        return c.reject();
-    }
+template <typename Copy>
+int CopyOrMerge(Copy c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, int, int, int, int)) {
+    gdImagePtr dst = c.template read<1>(), src = c.template read<2>();
+    int dstX = c.template read<3>(), dstY = c.template read<4>();
+    int srcX = c.template read<5>(), srcY = c.template read<6>();
+    int w = c.template read<7>(), h = c.template read<8>();
+    int percentage = 0;
+    if constexpr (Copy::Count == 9) percentage = c.template read<9>();
+    if (merge && !Blends(percentage, dst, src)) c.refuse(9, "is too large to blend");
     // Merged in grey into an overlapping part of itself, an image's pixels
     // are read after gd has written them: beyond 0 to 100 per cent each
     // blend grows on the last.
     if (merge == gdImageCopyMergeGray && dst == src && (percentage < 0 || percentage > 100) &&
-        Overlap(srcX, dstX, w) && Overlap(srcY, dstY, h)) {
+        Overlap(srcX, dstX, w) && Overlap(srcY, dstY, h))
         c.refuse(9, "is not from 0 to 100, as it must be to merge an image in grey into an "
                     "overlapping part of itself");
-        return c.reject();
-    }
     // Into a true-colour destination gd packs the blended components as
     // they come; beyond 100 per cent they leave 0 to 255 and spill into
     // the neighbouring components (and their sum out of the int).
-    if (merge && gdImageTrueColor(dst) && percentage > 100) {
+    if (merge && gdImageTrueColor(dst) && percentage > 100)
         c.refuse(9, "is more than 100, which blends a true-colour image out of its colours");
-        return c.reject();
-    }
-    if (!Packable(c, dst, src)) return c.reject();
+    Packable(c, dst, src);
     if (Clip(srcX, dstX, w, gdImageSX(src), gdImageSX(dst)) &&
         Clip(srcY, dstY, h, gdImageSY(src), gdImageSY(dst))) {
         if (merge)
@@ -123,14 +115,20 @@ int CopyRectangle(Call& c, void (*merge)(gdImagePtr, gdImagePtr, int, int, int, 
     return c.empty();
 }
 
+}  // namespace
+
+int CopyRectangle(Args<fn::GdImageCopyMerge> c,
+                  void (*merge)(gdImagePtr, gdImagePtr, int, int, int, int, int, int, int)) {
+    return CopyOrMerge(c, merge);
+}
+
 // comparison flags -> 1 when the function's bit is set
-int ComparisonFlag(Call& c, int bit) {
-    int flags = c.number(1);
-    if (!c.ok()) return c.reject();
+int ComparisonFlag(Args<fn::GdImageDifferent> c, int bit) {
+    int flags = c.read<1>();
     return c.value((flags & bit) ? 1 : 0);
 }
 
-int ImageCopy(Call& c) { return CopyRectangle(c, nullptr); }
+int ImageCopy(Args<fn::GdImageCopy> c) { return CopyOrMerge(c, nullptr); }
 
 namespace {
 
@@ -139,35 +137,16 @@ namespace {
 // destination pixels; sizes for which those overflow are refused (a 1 x 1
 // source stretched over 2147483647 x 2147483647 would otherwise run for
 // ever).
-bool Resizable(Call& c, int dstX, int dstY, int srcX, int srcY, int dstW, int dstH, int srcW,
+void Resizable(Reply& c, int dstX, int dstY, int srcX, int srcY, int dstW, int dstH, int srcW,
                int srcH) {
     int64_t dw = dstW, dh = dstH, sw = srcW, sh = srcH;
     if (Fits(dw * sw) && Fits(dh * sh) && Fits(dh * (sw + dw)) && Fits(dstX + dw) &&
         Fits(dstY + dh) && Fits(srcX + sw) && Fits(srcY + sh))
-        return true;
+        return;
     c.refuse(0, std::to_string(dstW) + " x " + std::to_string(dstH) + " at " +
                     std::to_string(dstX) + ", " + std::to_string(dstY) + " from " +
                     std::to_string(srcW) + " x " + std::to_string(srcH) + " at " +
                     std::to_string(srcX) + ", " + std::to_string(srcY) + " is too large to scale");
-    return false;
-}
-
-// gd resamples every pixel of the destination rectangle, also those off
-// the image, each from its share of the source rectangle, which it walks
-// in float steps of one pixel (they stop advancing at 2^24). A rectangle
-// more than four times the size of its image, in either direction, could
-// only make it run long (resampling to 100000 x 100000 takes minutes), so
-// a size is at most that, and at most 2^24.
-constexpr int64_t MaxResampled = 1 << 24;
-
-int ResampledSize(Call& c, int n, gdImagePtr im, bool across) {
-    int size = c.number(n);
-    if (!c.ok()) return 0;
-    int64_t most = 4 * int64_t(across ? gdImageSX(im) : gdImageSY(im));
-    std::string bound = std::to_string(most) + ", four times the image's " + (across ? "width" : "height");
-    if (most > MaxResampled) most = MaxResampled, bound = std::to_string(most);
-    if (size < 0 || size > most) c.refuse(n, "is more than " + bound);
-    return size;
 }
 
 }  // namespace
@@ -177,14 +156,13 @@ int ResampledSize(Call& c, int n, gdImagePtr im, bool across) {
 // source size of 0 or less it would only warn, and for a negative
 // destination width add palette entries that it never draws (sizes past
 // 2^31 arrive negative).
-int ImageCopyResized(Call& c) {
-    gdImagePtr dst = c.image(1), src = c.image(2);
-    int dstX = c.number(3), dstY = c.number(4), srcX = c.number(5), srcY = c.number(6);
-    int dstW = c.number(7), dstH = c.number(8), srcW = c.number(9), srcH = c.number(10);
-    if (!c.ok()) return c.reject();
+int ImageCopyResized(Args<fn::GdImageCopyResized> c) {
+    gdImagePtr dst = c.read<1>(), src = c.read<2>();
+    int dstX = c.read<3>(), dstY = c.read<4>(), srcX = c.read<5>(), srcY = c.read<6>();
+    int dstW = c.read<7>(), dstH = c.read<8>(), srcW = c.read<9>(), srcH = c.read<10>();
     if (dstW <= 0 || dstH <= 0 || srcW <= 0 || srcH <= 0) return c.empty();
-    if (!Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH) || !Packable(c, dst, src))
-        return c.reject();
+    Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
+    Packable(c, dst, src);
     gdImageCopyResized(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
     return c.empty();
 }
@@ -193,32 +171,27 @@ int ImageCopyResized(Call& c) {
 // Into a palette image gd makes a resized copy instead, with its limits.
 // An empty rectangle copies nothing (gd would paint an empty source as
 // opaque black).
-int ImageCopyResampled(Call& c) {
-    gdImagePtr dst = c.image(1), src = c.image(2);
-    int dstX = c.coordinate(3), dstY = c.coordinate(4), srcX = c.coordinate(5), srcY = c.coordinate(6);
-    int dstW = ResampledSize(c, 7, dst, true), dstH = ResampledSize(c, 8, dst, false);
-    int srcW = ResampledSize(c, 9, src, true), srcH = ResampledSize(c, 10, src, false);
-    if (!c.ok()) return c.reject();
+int ImageCopyResampled(Args<fn::GdImageCopyResampled> c) {
+    gdImagePtr dst = c.read<1>(), src = c.read<2>();
+    int dstX = c.read<3>(), dstY = c.read<4>(), srcX = c.read<5>(), srcY = c.read<6>();
+    int dstW = c.read<7>(dst), dstH = c.read<8>(dst);
+    int srcW = c.read<9>(src), srcH = c.read<10>(src);
     if (dstW == 0 || dstH == 0 || srcW == 0 || srcH == 0) return c.empty();
-    if (!gdImageTrueColor(dst) && !Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH))
-        return c.reject();
-    if (!Packable(c, dst, src)) return c.reject();
+    if (!gdImageTrueColor(dst)) Resizable(c, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
+    Packable(c, dst, src);
     gdImageCopyResampled(dst, src, dstX, dstY, srcX, srcY, dstW, dstH, srcW, srcH);
     return c.empty();
 }
 
 // GdImagePaletteCopy(dst, src) -> ""
-int ImagePaletteCopy(Call& c) {
-    gdImagePtr dst = c.image(1), src = c.image(2);
-    if (!c.ok()) return c.reject();
+int ImagePaletteCopy(Args<fn::GdImagePaletteCopy> c) {
+    gdImagePtr dst = c.read<1>(), src = c.read<2>();
     gdImagePaletteCopy(dst, src);
     return c.empty();
 }
 
 // GdImageCompare(first, second) -> gd's comparison flags
-int ImageCompare(Call& c) {
-    gdImagePtr first = c.image(1), second = c.image(2);
-    if (!c.ok()) return c.reject();
+int ImageCompare(Args<fn::GdImageCompare> c) {
+    gdImagePtr first = c.read<1>(), second = c.read<2>();
     return c.value(gdImageCompare(first, second));
 }
-
