@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case Format::Xbm: Expect(memmem(data, n, "#define", 7) != nullptr, "XBM without #define"); break;
         case Format::Wbmp: Expect(n >= 4 && data[0] == 0 && data[1] == 0, "WBMP of another type"); break;
         case Format::Tga: Expect(n >= 18 && (data[2] == 2 || data[2] == 10), "TGA of another kind"); break;
+        case Format::Avif:
+        case Format::Heif: Expect(n >= 16 && memcmp(data + 4, "ftyp", 4) == 0, "ISO BMFF without ftyp"); break;
         default: Expect(false, "a strong format without its signature");
     }
     // The data beyond the head changes nothing but the size.

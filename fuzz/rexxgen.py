@@ -233,7 +233,8 @@ class Program:
         self.steps = []        # each a list of REXX lines, ending in one call
         self.slots = 0         # h.1 .. h.slots have been assigned
         self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": [],
-                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": []}
+                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": [], "avif": [],
+                      "heif": []}
         self.unique = 0
 
     # -- helpers ------------------------------------------------------------
@@ -459,9 +460,10 @@ class Program:
     def some_file_name(self, writing):
         if self.chance(0.8):
             ext = self.pick(["png", "gif", "jpg", "jpeg", "bmp", "wbmp", "gd", "gd2", "tif",
-                             "tiff", "webp", "PNG", "Gif", "xbm", "tga", "heic", "foo", ""])
+                             "tiff", "webp", "PNG", "Gif", "xbm", "tga", "heic", "heix", "avif",
+                             "xpm", "foo", ""])
             name = self.fresh("w") + "." + ext
-            key = {"jpeg": "jpg", "tif": "tiff"}.get(ext.lower(), ext.lower())
+            key = {"jpeg": "jpg", "tif": "tiff", "heic": "heif"}.get(ext.lower(), ext.lower())
             if writing and key in self.files:
                 self.files[key].append(name)
             return lit(name)
@@ -502,7 +504,7 @@ class Program:
         magic = self.pick([b"", b"\x89PNG\r\n\x1a\n", b"\xff\xd8\xff", b"GIF89a", b"BM",
                            b"RIFF\x10\x00\x00\x00WEBPVP8L", b"II*\x00", b"MM\x00*",
                            b"gd2\x00", b"\xff\xfe", b"#define ", b"\x00\x00",
-                           b"\x00\x00\x02\x00"])
+                           b"\x00\x00\x02\x00", FTYP_AVIF, FTYP_HEIC])
         body = bytes(self.rng.randrange(256) for _ in range(self.rng.randint(0, 80)))
         return self.pick([lit(magic + body), "''", "copies('00'x, 300)", "xrange('00'x, 'FF'x)",
                           "copies('FF'x, 64)", None, lit(magic)])
@@ -735,7 +737,9 @@ class Program:
                   ("gif", "GdImageGif(h.1, 'g.gif')"),
                   ("bmp", "GdImageBmp(h.2, 'g.bmp', 1)"),
                   ("webp", "GdImageWebp(h.1, 'g.webp')"),
-                  ("tiff", "GdImageTiff(h.3, 'g.tiff')")]
+                  ("tiff", "GdImageTiff(h.3, 'g.tiff')"),
+                  ("avif", "GdImageAvif(h.1, 'g.avif', 50, 10)"),
+                  ("heif", "GdImageHeif(h.3, 'g.heic', 50)")]
         for fmt, call in writes:
             self.step(call)
             self.files[fmt].append(re.search(r"'([^']+\.\w+)'", call).group(1))
@@ -785,6 +789,7 @@ class Program:
                            ("gd", b"\xff\xfe"), ("gd", b"\xff\xff"), ("xbm", b"#define "),
                            ("gif", b"GIF89a"), ("bmp", b"BM"), ("tiff", b"II*\x00"),
                            ("webp", b"RIFF\x20\x00\x00\x00WEBPVP8L"),
+                           ("avif", FTYP_AVIF), ("heif", FTYP_HEIC),
                            ("tga", b"\x00\x00\x02" + bytes(9))]:
             if self.chance(0.4):
                 name = self.fresh("r") + "." + fmt
@@ -1275,6 +1280,11 @@ def crafted_files(rng, seven_bit_alpha=False):
     files.append(("c_tc_comp.gd2", head + struct.pack(">ii", index_at, len(comp)) +
                   struct.pack(">Bi", 1, -1) + comp, "gd2"))
     return files
+
+
+# The ftyp boxes that AVIF and HEIF files begin with.
+FTYP_AVIF = b"\x00\x00\x00\x1cftypavif\x00\x00\x00\x00avifmif1miaf"
+FTYP_HEIC = b"\x00\x00\x00\x18ftypheic\x00\x00\x00\x00mif1heic"
 
 
 # Small files of the formats that gd reads but korvid's first writers do

@@ -47,6 +47,9 @@ using Args = decltype(ArgumentsOf<F>(
 // the image, or off it.
 int64_t DrawingBudget(gdImagePtr im);
 
+// text.cpp: TrueType fonts by file again, as at start-up (GdFTUseFontConfig).
+void ResetFontNames();
+
 // control.cpp: the hooks that the runtime calls at start-up and shutdown.
 int InitialisePackage();
 int ShutdownPackage();

@@ -93,6 +93,17 @@ const Keywords<int> Charmaps = {
     {"GDFTEXADOBECUSTOM", gdFTEX_Adobe_Custom},
 };
 
+const Keywords<gdHeifCodec> HeifCodecs = {
+    {"GDHEIFCODECHEVC", GD_HEIF_CODEC_HEVC},
+    {"GDHEIFCODECAV1", GD_HEIF_CODEC_AV1},
+};
+
+const Keywords<gdHeifChroma> HeifChromas = {
+    {"GDHEIFCHROMA420", GD_HEIF_CHROMA_420},
+    {"GDHEIFCHROMA422", GD_HEIF_CHROMA_422},
+    {"GDHEIFCHROMA444", GD_HEIF_CHROMA_444},
+};
+
 // ---------------------------------------------------------------------------
 // The list of kinds
 
@@ -226,6 +237,25 @@ int32_t CircleColour(Call& c, int n) {
     if (c.ok() && !StartsWithDigit(argument) && ParseColour(argument) < 0)
         c.fail(n, "is a colour keyword; gd draws text on a circle in a plain colour");
     return c.number(n, INT32_MAX);
+}
+
+// libheif takes qualities from 0 to 100 (gd gives it 80 for -1), and gd
+// asks for lossless coding with 200.
+int32_t HeifQuality(Call& c, int n) {
+    int32_t quality = c.signedNumber(n);
+    if (c.ok() && quality != 200 && (quality < -1 || quality > 100))
+        c.fail(n, "is not -1, a number from 0 to 100, or 200");
+    return quality;
+}
+
+// Chroma subsampling as gd passes it to libheif: "420", "422" or "444",
+// or the keyword of one.
+gdHeifChroma HeifChroma(Call& c, int n) {
+    const RXSTRING& argument = c.arg(n);
+    for (const Keyword<gdHeifChroma>& row : HeifChromas.rows())
+        if (argument.strptr && argument.strlength == 3 && memcmp(argument.strptr, row.value, 3) == 0)
+            return row.value;
+    return c.keyword(n, HeifChromas);
 }
 
 // The font cell functions give -1 for anything but a font keyword.

@@ -60,6 +60,8 @@ extern const Keywords<int> CropModes;
 extern const Keywords<int> Effects;
 extern const Keywords<int> ArcStyles;
 extern const Keywords<int> Charmaps;
+extern const Keywords<gdHeifCodec> HeifCodecs;
+extern const Keywords<gdHeifChroma> HeifChromas;
 
 // A live image and its handle; as an argument, the image.
 struct Live {
@@ -125,6 +127,7 @@ inline int32_t Flag(Call& c, int n) { return c.number(n, 1); }
 inline int32_t PngLevel(Call& c, int n) { return c.number(n, 9); }
 inline int32_t Disposal(Call& c, int n) { return c.number(n, 3); }
 inline int32_t Short(Call& c, int n) { return c.number(n, 65535); }
+inline int32_t AvifSpeed(Call& c, int n) { return c.number(n, 10); }
 int32_t PaletteSize(Call& c, int n);
 int32_t Transparent(Call& c, int n);
 // A colour component of a lookup in the image's palette (or its packed
@@ -152,6 +155,8 @@ inline int32_t Signed(Call& c, int n) { return c.signedNumber(n, -INT32_MAX, INT
 inline int32_t Level(Call& c, int n) { return c.signedNumber(n, -255, 255); }
 inline int32_t Quality(Call& c, int n) { return c.signedNumber(n); }
 inline int32_t WebpQuality(Call& c, int n) { return c.signedNumber(n, -1, INT32_MAX); }
+inline int32_t AvifQuality(Call& c, int n) { return c.signedNumber(n, -1, 100); }
+int32_t HeifQuality(Call& c, int n);
 inline int32_t ColourMap(Call& c, int n) { return c.signedNumber(n, -1, 1); }
 inline int32_t Loops(Call& c, int n) { return c.signedNumber(n, -1, 65535); }
 
@@ -175,6 +180,8 @@ inline gdInterpolationMethod Method(Call& c, int n) { return c.keyword(n, Method
 inline int CropMode(Call& c, int n) { return c.keyword(n, CropModes); }
 int Effect(Call& c, int n);
 int ArcStyle(Call& c, int n);
+inline gdHeifCodec HeifCodec(Call& c, int n) { return c.keyword(n, HeifCodecs); }
+gdHeifChroma HeifChroma(Call& c, int n);
 
 // Text and files
 inline std::string Text(Call& c, int n) { return c.text(n); }

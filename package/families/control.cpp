@@ -10,7 +10,11 @@ int InitialisePackage() {
     return 0;
 }
 
-int ShutdownPackage() { return 0; }
+// What a program set for the whole process ends with it.
+int ShutdownPackage() {
+    ResetFontNames();
+    return 0;
+}
 
 // GdLoadFuncs(...) -> 0. Under korvid the host has registered every function
 // already; loaded as a library, this registers them.

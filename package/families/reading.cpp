@@ -1,7 +1,8 @@
 // Reading images whatever their format (found from the data's first
 // bytes), from files and from strings, and the readers of the formats
-// that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
-// what its data holds: true colour stays true colour, alpha stays.
+// that came with gd 2: GIF, BMP, TGA, WebP, TIFF, AVIF and HEIF. Each image
+// keeps what its data holds: true colour stays true colour, alpha stays.
+#include "bmff.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
@@ -21,10 +22,10 @@ struct Reader {
     announced::Needs needs;
     // Its true-colour images need Kept's pass over their pixels: gd's GD
     // and GD2 readers take all 32 bits of a pixel from the file, and its
-    // PNG and TIFF readers give pixels alpha without saving it. gd's other
-    // readers give opaque pixels (JPEG, BMP) or save the alpha they give
-    // (WebP, TGA), always within its 7 bits; GIF, XBM and WBMP give
-    // palette images.
+    // PNG, TIFF and HEIF readers give pixels alpha without saving it. gd's
+    // other readers give opaque pixels (JPEG, BMP) or save the alpha they
+    // give (WebP, TGA, AVIF), always within its 7 bits; GIF, XBM and WBMP
+    // give palette images.
     bool pixels;
 };
 
@@ -90,6 +91,8 @@ const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
 const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
 const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
 const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
+const Reader Avif{gdImageCreateFromAvif, announced::AvifNeeds, false};
+const Reader Heif{gdImageCreateFromHeif, announced::HeifNeeds, true};
 
 const Reader* ReaderOf(detect::Format format) {
     switch (format) {
@@ -104,6 +107,8 @@ const Reader* ReaderOf(detect::Format format) {
         case detect::Format::Xbm: return &Xbm;
         case detect::Format::Wbmp: return &Wbmp;
         case detect::Format::Tga: return &Tga;
+        case detect::Format::Avif: return &Avif;
+        case detect::Format::Heif: return &Heif;
         case detect::Format::None: break;
     }
     return nullptr;
@@ -142,9 +147,19 @@ gdImagePtr Kept(gdImagePtr im, const Reader& reader) {
     return im;
 }
 
-// The image turned and mirrored as an EXIF orientation says (exif.h): 2 to
-// 4 in place, 5 to 8 into an image of the other shape. gd's JPEG images
-// are true colour.
+// How the data's picture is meant to be shown, as an EXIF orientation
+// (exif.h): a JPEG's from its EXIF data, an AVIF's or HEIF's from the
+// irot and imir of its primary image; 0 for none.
+int Orientation(detect::Format format, FILE* file) {
+    if (format == detect::Format::Jpeg) return exif::JpegOrientation(file);
+    if (format == detect::Format::Avif || format == detect::Format::Heif)
+        return bmff::Read(file).orientation;
+    return 0;
+}
+
+// The image turned and mirrored as an EXIF orientation says: 2 to 4 in
+// place, 5 to 8 into an image of the other shape. gd's JPEG, AVIF and HEIF
+// images are true colour.
 gdImagePtr Oriented(gdImagePtr im, int orientation) {
     if (!im || orientation < 2 || orientation > 8 || !gdImageTrueColor(im)) return im;
     if (orientation == 2) gdImageFlipHorizontal(im);
@@ -164,6 +179,7 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
         turned->res_x = im->res_y;
         turned->res_y = im->res_x;
         turned->interlace = im->interlace;
+        turned->saveAlphaFlag = im->saveAlphaFlag;
     }
     gdImageDestroy(im);
     return turned;
@@ -177,8 +193,8 @@ int ReadFormat(Of c, const Reader& reader) {
     return c.created(Kept(Read(c.template read<1>(), reader), reader));
 }
 
-// A reader of every format: the format from the first bytes, a JPEG turned
-// the way its EXIF orientation says.
+// A reader of every format: the format from the first bytes, a JPEG, AVIF
+// or HEIF picture turned the way it is meant to be shown.
 int ReadAny(Reply& c, const Source& data) {
     const Reader* reader = nullptr;
     int orientation = 0;
@@ -188,7 +204,7 @@ int ReadAny(Reply& c, const Source& data) {
         rewind(data.file.get());
         detect::Format format = detect::Detect(head, n, data.size);
         reader = ReaderOf(format);
-        if (format == detect::Format::Jpeg) orientation = exif::JpegOrientation(data.file.get());
+        orientation = Orientation(format, data.file.get());
     }
     return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
 }
@@ -205,3 +221,5 @@ int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, 
 int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromAvif(Args<fn::GdImageCreateFromAvif> c) { return ReadFormat(c, Avif); }
+int ImageCreateFromHeif(Args<fn::GdImageCreateFromHeif> c) { return ReadFormat(c, Heif); }

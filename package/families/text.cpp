@@ -1,6 +1,10 @@
 // Text: the five built-in fonts, 8-bit and 16-bit, across and up;
-// TrueType text with its bounding rectangle; font cell sizes.
+// TrueType text with its bounding rectangle, its fonts by file or by name;
+// font cell sizes.
 #include "functions.h"
+#include "lazy.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +14,27 @@
 #include <string>
 
 namespace {
+
+// Whether the TrueType functions take fontconfig's names for fonts
+// (GdFTUseFontConfig): for the whole process, as gd's own switch is.
+bool FontNames = false;
+
+// gd's switch for one call: on while names are, but for a name of a file
+// that can be read, which stays that file (a fontconfig pattern would take
+// it for the name of a family). gd keeps its fonts by the name and not by
+// the switch, so the cache of fonts is emptied when the switch changes.
+class FontLookup {
+public:
+    explicit FontLookup(const std::string& font) {
+        gdFTUseFontConfig(FontNames && access(font.c_str(), R_OK) != 0);
+    }
+    ~FontLookup() { gdFTUseFontConfig(0); }
+};
+
+void SetFontNames(bool names) {
+    if (names != FontNames) gdFontCacheShutdown();
+    FontNames = names;
+}
 
 using StringDraw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned char*, int);
 using String16Draw = void (*)(gdImagePtr, gdFontPtr, int, int, unsigned short*, int);
@@ -124,6 +149,7 @@ int TrueType(Reply& c, gdImagePtr im, int colour, const std::string& font, doubl
     int box[8] = {};  // what the stem gets when gd fills nothing
     const char* error = BeyondGd(size, angle, x, y);
     if (!error && options) error = LinesBeyondGd(text, size, *options);
+    FontLookup lookup(font);
     if (!error)
         error = gdImageStringFTEx(im, box, colour, font.c_str(), size, angle, x, y, text.c_str(),
                                   options);
@@ -214,6 +240,7 @@ int ImageStringFTCircle(Args<fn::GdImageStringFTCircle> c) {
     if (!(fillPortion >= 0 && fillPortion <= 1)) c.refuse(6, "is not from 0 to 1");
     if (!(size >= 0 && size <= 65535)) c.refuse(8, "is not from 0 to 65535");
     if (radius == 0) return c.text("");  // gd would divide by it
+    FontLookup lookup(fontFile);
     const char* error = nullptr;
     int side = CircleImageSide(fontFile, size, top, bottom, &error);
     if (error) return c.text(error);
@@ -227,3 +254,16 @@ int ImageStringFTCircle(Args<fn::GdImageStringFTCircle> c) {
                                   const_cast<char*>(bottom.c_str()), colour);
     return c.text(error ? error : "");
 }
+
+// GdFTUseFontConfig(flag) -> 1 when fonts can be named (fontconfig is
+// there), else 0: with 1 every TrueType function takes a fontconfig
+// pattern ("DejaVu Sans:bold") for its font from now on, with 0 a file
+// again. Without fontconfig the switch stays off.
+int FTUseFontConfig(Args<fn::GdFTUseFontConfig> c) {
+    int flag = c.read<1>();
+    bool named = gdFTUseFontConfig(0) && lazy::Fontconfig.available();
+    SetFontNames(flag && named);
+    return c.value(named);
+}
+
+void ResetFontNames() { SetFontNames(false); }

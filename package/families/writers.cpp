@@ -50,6 +50,8 @@ const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
 const Format Bmp = {"BMP", 0, true, Palette::EntriesInUse, nullptr};
 const Format Webp = {"WebP", 16383, false, Palette::TrueColour, &lazy::Webp};
 const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, &lazy::Tiff};
+const Format Avif = {"AVIF", 0, false, Palette::TrueColour, &lazy::Avif};
+const Format Heif = {"HEIF", 0, false, Palette::TrueColour, &lazy::Heif};
 
 // gd's PNG, GIF and BMP writers write the palette entries below colorsTotal
 // and the pixels' indexes as they are. A pixel on a released entry, or on
@@ -170,23 +172,35 @@ void Writable(Reply& c, gdImagePtr im, const Format& format) {
     }
 }
 
-// A writer to a file: the arguments converted, the image checked, the file
-// named by argument n (name) opened, gd writes, the file closed. A file that
+// The image checked and prepared for gd's writer of the format.
+Prepared Prepare(Reply& c, gdImagePtr im, const Format& format) {
+    Writable(c, im, format);
+    Prepared image(im, format.palette);
+    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    return image;
+}
+
+// The file named by argument n (name) opened, written, closed. A file that
 // cannot be opened, or whose writing fails (a full disk), rejects the call:
 // the program must not take a lost image for a written one. What was
 // written stays; the name may not be ours to remove.
 template <typename Write>
-int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
-              Write write) {
-    Writable(c, im, format);
-    Prepared image(im, format.palette);
-    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+int Store(Reply& c, int n, const std::string& name, Write write) {
     File file(name.empty() ? nullptr : fopen(name.c_str(), "wb"));
     if (!file) c.badArgument(n, "cannot be opened for writing");
-    write(image.get(), file.get());
+    write(file.get());
     bool failed = ferror(file.get()) != 0;
     if (fclose(file.release()) != 0 || failed) c.refuse(n, "could not be written");
     return c.empty();
+}
+
+// A writer to a file: the arguments converted, the image checked and
+// prepared, gd writes into the file.
+template <typename Write>
+int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
+              Write write) {
+    Prepared image = Prepare(c, im, format);
+    return Store(c, n, name, [&](FILE* file) { write(image.get(), file); });
 }
 
 // A writer to a string: the same checks, and gd's bytes as the result.
@@ -195,9 +209,7 @@ int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::s
 template <typename Write>
 int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
                 const bool* nothing = nullptr) {
-    Writable(c, im, format);
-    Prepared image(im, format.palette);
-    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    Prepared image = Prepare(c, im, format);
     int size = 0;
     Data data(write(image.get(), &size));
     if (!data && nothing && *nothing) return c.empty();
@@ -205,12 +217,28 @@ int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
     return c.bytes(data.get(), size_t(size));
 }
 
+// A writer to a file of a format whose codec may refuse an image that the
+// checks let through (AVIF, HEIF: gd then writes nothing and says so only
+// in a message): gd writes the bytes to memory first, and only bytes reach
+// the file, so that a refusal leaves an old file as it was.
+template <typename Write>
+int WriteEncoded(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
+                 Write write) {
+    Prepared image = Prepare(c, im, format);
+    int size = 0;
+    Data data(write(image.get(), &size));
+    if (!data || size <= 0) c.refuse(0, "gd could not write the image as " + std::string(format.name));
+    return Store(c, n, name, [&](FILE* file) { fwrite(data.get(), 1, size_t(size), file); });
+}
+
 // The writers that gdImageFile picks by a file name's extension, with its
-// defaults for the arguments that their own functions take.
+// defaults for the arguments that their own functions take: to a file, or
+// for the formats that WriteEncoded writes, to memory.
 struct Extension {
     const char* extension;
     const Format* format;
     void (*write)(gdImagePtr, FILE*);
+    void* (*encode)(gdImagePtr, int*) = nullptr;
 };
 
 const Extension Extensions[] = {
@@ -225,7 +253,17 @@ const Extension Extensions[] = {
     {".tif", &Tiff, gdImageTiff},
     {".gd2", &Gd2, [](gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }},
     {".webp", &Webp, gdImageWebp},
+    {".avif", &Avif, nullptr,
+     [](gdImagePtr im, int* size) { return gdImageAvifPtrEx(im, size, -1, 6); }},
+    {".heic", &Heif, nullptr, gdImageHeifPtr},
 };
+
+// The names of formats that gd reads but does not write, by a library
+// loaded on first use.
+const struct {
+    const char* extension;
+    const lazy::Library* library;
+} ReadOnly[] = {{".heix", &lazy::Heif}, {".xpm", &lazy::Xpm}};
 
 // The writer of a file name, as gdImageFile finds it: its last period on,
 // case ignored; null when gd writes no such file.
@@ -234,6 +272,17 @@ const Extension* FindExtension(const std::string& name) {
     if (period == std::string::npos) return nullptr;
     for (const Extension& row : Extensions)
         if (strcasecmp(name.c_str() + period, row.extension) == 0) return &row;
+    return nullptr;
+}
+
+// The library loaded on first use that a file name's format needs, or
+// null.
+const lazy::Library* LibraryOf(const std::string& name) {
+    if (const Extension* extension = FindExtension(name)) return extension->format->library;
+    size_t period = name.rfind('.');
+    for (const auto& row : ReadOnly)
+        if (period != std::string::npos && strcasecmp(name.c_str() + period, row.extension) == 0)
+            return row.library;
     return nullptr;
 }
 
@@ -354,6 +403,29 @@ int ImageTiff(Args<fn::GdImageTiff> c) {
     return WriteFile(c, im, Tiff, 2, c.read<2>(), gdImageTiff);
 }
 
+// GdImageAvif(image, file [, quality [, speed]]) -> "": speed 6 unless
+// given, as gdImageAvif writes (gdImageAvifPtr takes 0, the slowest).
+int ImageAvif(Args<fn::GdImageAvif> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int quality = c.optional<3>(-1), speed = c.optional<4>(6);
+    return WriteEncoded(c, im, Avif, 2, file, [&](gdImagePtr image, int* size) {
+        return gdImageAvifPtrEx(image, size, quality, speed);
+    });
+}
+
+// GdImageHeif(image, file [, quality [, codec [, chroma]]]) -> ""
+int ImageHeif(Args<fn::GdImageHeif> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int quality = c.optional<3>(-1);
+    gdHeifCodec codec = c.optional<4>(GD_HEIF_CODEC_HEVC);
+    gdHeifChroma chroma = c.optional<5>(GD_HEIF_CHROMA_444);
+    return WriteEncoded(c, im, Heif, 2, file, [&](gdImagePtr image, int* size) {
+        return gdImageHeifPtrEx(image, size, quality, codec, chroma);
+    });
+}
+
 // GdImageFile(image, file) -> "": the format from the name's extension.
 int ImageFile(Args<fn::GdImageFile> c) {
     gdImagePtr im = c.read<1>();
@@ -363,17 +435,17 @@ int ImageFile(Args<fn::GdImageFile> c) {
         c.badArgument(2, gdSupportsFileType(file.c_str(), 0)
                              ? "names a format that gd reads but does not write"
                              : "has no extension of a format that gd writes");
+    if (extension->encode) return WriteEncoded(c, im, *extension->format, 2, file, extension->encode);
     return WriteFile(c, im, *extension->format, 2, file, extension->write);
 }
 
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
-// as gd's own table has it, and JPEG, TIFF and WebP only while their
-// libraries can be loaded.
+// as gd's own table has it, and the formats of libraries loaded on first
+// use (JPEG, TIFF, WebP, AVIF, HEIF, XPM) only while they can be loaded.
 int SupportsFileType(Args<fn::GdSupportsFileType> c) {
     std::string name = c.read<1>();
     int writing = c.optional<2>(0);
-    const Extension* extension = FindExtension(name);
-    const lazy::Library* library = extension ? extension->format->library : nullptr;
+    const lazy::Library* library = LibraryOf(name);
     bool missing = library && !library->available();
     return c.value(!missing && gdSupportsFileType(name.c_str(), writing));
 }
@@ -449,6 +521,26 @@ int ImageWebpPtr(Args<fn::GdImageWebpPtr> c) {
 int ImageTiffPtr(Args<fn::GdImageTiffPtr> c) {
     gdImagePtr im = c.read<1>();
     return WriteString(c, im, Tiff, gdImageTiffPtr);
+}
+
+// GdImageAvifPtr(image [, quality [, speed]]) -> the bytes of an AVIF file
+int ImageAvifPtr(Args<fn::GdImageAvifPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int quality = c.optional<2>(-1), speed = c.optional<3>(6);
+    return WriteString(c, im, Avif, [&](gdImagePtr image, int* size) {
+        return gdImageAvifPtrEx(image, size, quality, speed);
+    });
+}
+
+// GdImageHeifPtr(image [, quality [, codec [, chroma]]]) -> the bytes of a HEIF file
+int ImageHeifPtr(Args<fn::GdImageHeifPtr> c) {
+    gdImagePtr im = c.read<1>();
+    int quality = c.optional<2>(-1);
+    gdHeifCodec codec = c.optional<3>(GD_HEIF_CODEC_HEVC);
+    gdHeifChroma chroma = c.optional<4>(GD_HEIF_CHROMA_444);
+    return WriteString(c, im, Heif, [&](gdImagePtr image, int* size) {
+        return gdImageHeifPtrEx(image, size, quality, codec, chroma);
+    });
 }
 
 // ---------------------------------------------------------------------------

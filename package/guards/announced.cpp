@@ -1,5 +1,7 @@
 #include "announced.h"
+#include "bmff.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -310,6 +312,33 @@ uint64_t TiffNeeds(FILE* file) {
     if (compression == 1) return (width + 7) / 8 * height;
     uint64_t pixels = width * height;
     return pixels > FreePixels ? pixels / 16384 : 0;
+}
+
+// AV1 and HEVC code a plain picture of any size in a few hundred bytes (a
+// white AVIF of 8192 x 8192 pixels in 1203), so their data bound nothing.
+// This many pixels hold the largest camera photos (some 100 megapixels)
+// and an A4 page scanned at 600 dpi (35); gd's image of them takes 512 MB.
+constexpr uint64_t MostPixels = uint64_t(1) << 27;
+
+// libavif allocates the image that an item's ispe announces (gd sets no
+// limit below libavif's 16384 x 16384), and gd makes a copy of it: no
+// image may be larger than MostPixels.
+uint64_t AvifNeeds(FILE* file) {
+    return bmff::Read(file).largest > MostPixels ? NeverEnough : 0;
+}
+
+// libheif decodes images of up to 32768 x 32768 pixels in full, and gd
+// reads the whole file into memory before libheif looks at it, in steps of
+// 4 KB: no image may be larger than MostPixels, and the file may hold no
+// more than 8 bytes (16-bit red, green, blue and alpha uncompressed) for
+// each pixel of all the images it announces, and a megabyte besides.
+uint64_t HeifNeeds(FILE* file) {
+    bmff::Items items = bmff::Read(file);
+    if (items.largest > MostPixels || fseeko(file, 0, SEEK_END) != 0) return NeverEnough;
+    off_t size = ftello(file);
+    rewind(file);
+    uint64_t most = (uint64_t(1) << 20) + std::min(items.pixels, uint64_t(1) << 56) * 8;
+    return size < 0 || uint64_t(size) > most ? NeverEnough : 0;
 }
 
 }  // namespace announced

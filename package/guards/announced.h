@@ -28,5 +28,7 @@ uint64_t BmpNeeds(FILE* file);
 uint64_t TgaNeeds(FILE* file);
 uint64_t WebpNeeds(FILE* file);
 uint64_t TiffNeeds(FILE* file);
+uint64_t AvifNeeds(FILE* file);
+uint64_t HeifNeeds(FILE* file);
 
 }  // namespace announced

@@ -67,6 +67,29 @@ bool Tga(Bytes b) {
     return ((bits == 24 && alpha == 0) || (bits == 32 && alpha == 8)) && width && height;
 }
 
+// An ISO base media file begins with its box ftyp: a size, "ftyp", the
+// major brand, a minor version, then compatible brands up to the size.
+// AVIF: major brand avif or avis (a sequence, of which gd reads the first
+// image), or mif1 or miaf with a compatible avif or avis and no HEIF
+// brand. HEIF: major brand heic, heix or mif1, the ones gd's HEIF reader
+// takes (a HEIF sequence, msf1, it refuses).
+Format Brands(Bytes b) {
+    if (b.n < 16 || memcmp(b.at + 4, "ftyp", 4) != 0) return Format::None;
+    uint32_t size = uint32_t(b.at[0]) << 24 | b.at[1] << 16 | b.at[2] << 8 | b.at[3];
+    auto is = [](const unsigned char* brand, const char* name) { return memcmp(brand, name, 4) == 0; };
+    auto compatible = [&](const char* first, const char* second) {
+        for (size_t at = 16; at + 4 <= size && at + 4 <= b.n; at += 4)
+            if (is(b.at + at, first) || is(b.at + at, second)) return true;
+        return false;
+    };
+    const unsigned char* major = b.at + 8;
+    if (is(major, "avif") || is(major, "avis")) return Format::Avif;
+    bool general = is(major, "mif1") || is(major, "miaf");
+    if (general && compatible("avif", "avis") && !compatible("heic", "heix")) return Format::Avif;
+    if (is(major, "heic") || is(major, "heix") || is(major, "mif1")) return Format::Heif;
+    return Format::None;
+}
+
 }  // namespace
 
 Format Detect(const unsigned char* head, size_t n, uint64_t size) {
@@ -79,6 +102,7 @@ Format Detect(const unsigned char* head, size_t n, uint64_t size) {
     if (b.starts("II*\0", 4) || b.starts("MM\0*", 4)) return Format::Tiff;
     if (b.starts("gd2\0", 4)) return Format::Gd2;
     if (b.starts("\xff\xfe", 2) || b.starts("\xff\xff", 2)) return Format::Gd;
+    if (Format brands = Brands(b); brands != Format::None) return brands;
     if (Xbm(b)) return Format::Xbm;
     if (Wbmp(b, size)) return Format::Wbmp;
     if (Tga(b)) return Format::Tga;
@@ -98,6 +122,8 @@ const char* Name(Format format) {
         case Format::Xbm: return "XBM";
         case Format::Wbmp: return "WBMP";
         case Format::Tga: return "TGA";
+        case Format::Avif: return "AVIF";
+        case Format::Heif: return "HEIF";
         case Format::None: break;
     }
     return "none";

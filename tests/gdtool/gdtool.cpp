@@ -223,6 +223,8 @@ gdImagePtr ReadAsItIs(const std::string& path) {
     else if (EndsWith(path, ".bmp")) im = gdImageCreateFromBmp(file.get());
     else if (EndsWith(path, ".webp")) im = gdImageCreateFromWebp(file.get());
     else if (EndsWith(path, ".tif") || EndsWith(path, ".tiff")) im = gdImageCreateFromTiff(file.get());
+    else if (EndsWith(path, ".avif")) im = gdImageCreateFromAvif(file.get());
+    else if (EndsWith(path, ".heic")) im = gdImageCreateFromHeif(file.get());
     return im;
 }
 

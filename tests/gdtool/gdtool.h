@@ -45,12 +45,13 @@ inline void SetTransparent(gdImagePtr im, int index) {
 gdImagePtr ReadImage(const std::string& path);
 
 // Reads an image file by its extension (those above and .gif .bmp .webp
-// .tif .tiff) as gd gives it, true colour or palette.
+// .tif .tiff .avif .heic) as gd gives it, true colour or palette.
 gdImagePtr ReadAsItIs(const std::string& path);
 
 // Writes the image as gd's writer of a format does (scenes_writers.cpp):
 // "png", "png:LEVEL", "jpeg:QUALITY", "gif", "wbmp:FOREGROUND", "gd",
-// "gd2:CHUNK:FORMAT", "bmp:COMPRESSION", "webp:QUALITY", "tiff", or "file"
+// "gd2:CHUNK:FORMAT", "bmp:COMPRESSION", "webp:QUALITY", "tiff",
+// "avif:QUALITY:SPEED" (speed 6 unless given), "heif" (gd's defaults), or "file"
 // (gdImageFile, by the path's extension); "tiff-as-gd-writes-it" without
 // what korvid does for a palette image. False for an unknown format.
 bool WriteFormat(gdImagePtr im, const std::string& format, const char* path);

@@ -2,7 +2,8 @@
 //
 //   fixture FORMAT SCENE FILE   a fixture written by gd's own writer: FORMAT
 //                               png jpeg gif bmp bmp-rle webp webp-lossless
-//                               tiff gd gd2 wbmp xbm; SCENE palette,
+//                               tiff gd gd2 wbmp xbm avif avif-lossless
+//                               heif heif-lossless; SCENE palette,
 //                               truecolour or alpha (17 x 11), or large
 //                               (4100 x 4100, white with a black diagonal
 //                               and a red dot, true colour for WebP)
@@ -11,17 +12,25 @@
 //                               no segment), in byte order II or MM
 //   read-same FORMAT FILE PNG [N]
 //                               reads FILE with gd's reader of FORMAT (png
-//                               jpeg gif bmp tga webp tiff gd gd2 xbm wbmp),
+//                               jpeg gif bmp tga webp tiff gd gd2 xbm wbmp
+//                               avif heif),
 //                               turned by hand as EXIF orientation N says,
 //                               and compares it with the image in PNG (what
 //                               korvid read and wrote): "same" or the
 //                               first difference
+//   near A B MOST MEAN          whether two image files (any that ReadAsItIs
+//                               reads) show the same picture within MOST in
+//                               each channel of every pixel (alpha in gd's 7
+//                               bits) and MEAN on average over the colour
+//                               channels: "WxH alike" or how they differ;
+//                               for pictures of two decoders
 //   read-agree LIST             LIST has lines "FORMAT FILE PNG" or "FORMAT
 //                               FILE none", korvid's result for each FILE;
 //                               each must be what gd's reader of FORMAT
 //                               gives: the count of files, empty and images
 #include "gdtool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +90,10 @@ bool Write(const std::string& format, gdImagePtr im, FILE* f) {
     else if (format == "webp") gdImageWebpEx(im, f, 80);
     else if (format == "webp-lossless") gdImageWebpEx(im, f, gdWebpLossless);
     else if (format == "tiff") gdImageTiff(im, f);
+    else if (format == "avif") gdImageAvifEx(im, f, 60, 8);
+    else if (format == "avif-lossless") gdImageAvifEx(im, f, 100, 8);
+    else if (format == "heif") gdImageHeifEx(im, f, 60, GD_HEIF_CODEC_HEVC, GD_HEIF_CHROMA_420);
+    else if (format == "heif-lossless") gdImageHeifEx(im, f, 200, GD_HEIF_CODEC_HEVC, GD_HEIF_CHROMA_444);
     else if (format == "gd") gdImageGd(im, f);
     else if (format == "gd2") gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED);
     else if (format == "wbmp") gdImageWBMP(im, 1, f);
@@ -169,6 +182,8 @@ gdImagePtr ReadAs(const std::string& format, const char* path) {
     if (format == "tga") return gdImageCreateFromTga(in);
     if (format == "webp") return gdImageCreateFromWebp(in);
     if (format == "tiff") return gdImageCreateFromTiff(in);
+    if (format == "avif") return gdImageCreateFromAvif(in);
+    if (format == "heif") return gdImageCreateFromHeif(in);
     if (format == "gd") return gdImageCreateFromGd(in);
     if (format == "gd2") return gdImageCreateFromGd2(in);
     if (format == "xbm") return gdImageCreateFromXbm(in);
@@ -333,9 +348,45 @@ int Agree(int argc, char** argv) {
     return disagree ? 1 : 0;
 }
 
+int Near(int argc, char** argv) {
+    if (argc != 4) return 2;
+    Image a(ReadAsItIs(argv[0])), b(ReadAsItIs(argv[1]));
+    if (!a || !b) {
+        printf("%s: no image\n", a ? argv[1] : argv[0]);
+        return 1;
+    }
+    int w = gdImageSX(a.get()), h = gdImageSY(a.get());
+    if (w != gdImageSX(b.get()) || h != gdImageSY(b.get())) {
+        printf("%dx%d against %dx%d\n", w, h, gdImageSX(b.get()), gdImageSY(b.get()));
+        return 1;
+    }
+    int most = 0;
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int p = gdImageGetTrueColorPixel(a.get(), x, y), q = gdImageGetTrueColorPixel(b.get(), x, y);
+            int d[4] = {gdTrueColorGetRed(p) - gdTrueColorGetRed(q),
+                        gdTrueColorGetGreen(p) - gdTrueColorGetGreen(q),
+                        gdTrueColorGetBlue(p) - gdTrueColorGetBlue(q),
+                        gdTrueColorGetAlpha(p) - gdTrueColorGetAlpha(q)};
+            for (int i = 0; i < 4; ++i) {
+                most = std::max(most, std::abs(d[i]));
+                if (i < 3) sum += std::abs(d[i]);
+            }
+        }
+    double mean = sum / (3.0 * w * h);
+    if (most <= atoi(argv[2]) && mean <= atof(argv[3])) {
+        printf("%dx%d alike\n", w, h);
+        return 0;
+    }
+    printf("%dx%d differ: most %d, mean %.2f\n", w, h, most, mean);
+    return 1;
+}
+
 Command fixture("fixture", "fixture FORMAT SCENE FILE", WriteFixture);
 Command exifJpeg("exif-jpeg", "exif-jpeg ORIENTATION II|MM FILE", ExifJpeg);
 Command same("read-same", "read-same FORMAT FILE PNG [ORIENTATION]", Same);
 Command agree("read-agree", "read-agree LIST", Agree);
+Command near("near", "near A B MOST MEAN", Near);
 
 }  // namespace

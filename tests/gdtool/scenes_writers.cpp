@@ -126,6 +126,11 @@ bool WriteFormat(gdImagePtr im, const std::string& format, const char* path) {
         // colours as one bit a pixel wrongly): all 256 entries of the table.
         if (!gdImageTrueColor(im)) im->colorsTotal = gdMaxColors;
         gdImageTiff(im, f);
+    } else if (name == "avif" || name == "heif") {
+        // True colour only, as for WebP.
+        gdImagePaletteToTrueColor(im);
+        if (name == "avif") gdImageAvifEx(im, f, n[0], n[1] < 0 ? 6 : n[1]);
+        else gdImageHeif(im, f);
     } else if (name == "tiff-as-gd-writes-it") {
         gdImageTiff(im, f);
     } else if (name == "file") {
