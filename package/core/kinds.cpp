@@ -252,10 +252,13 @@ int32_t HeifQuality(Call& c, int n) {
 // or the keyword of one.
 gdHeifChroma HeifChroma(Call& c, int n) {
     const RXSTRING& argument = c.arg(n);
+    if (!c.ok()) return GD_HEIF_CHROMA_444;
     for (const Keyword<gdHeifChroma>& row : HeifChromas.rows())
         if (argument.strptr && argument.strlength == 3 && memcmp(argument.strptr, row.value, 3) == 0)
             return row.value;
-    return c.keyword(n, HeifChromas);
+    if (const Keyword<gdHeifChroma>* row = HeifChromas.match(argument)) return row->value;
+    c.fail(n, "is not 420, 422, 444 or one of GDHEIFCHROMA420, GDHEIFCHROMA422 or GDHEIFCHROMA444");
+    return GD_HEIF_CHROMA_444;
 }
 
 // The font cell functions give -1 for anything but a font keyword.

@@ -22,7 +22,8 @@ import struct
 import sys
 
 FORMATS = {"gif": "gif", "bmp": "bmp", "tga": "tga", "webp": "webp", "tiff": "tiff",
-           "png": "png", "jpg": "jpeg", "gd": "gd", "gd2": "gd2", "xbm": "xbm", "wbmp": "wbmp"}
+           "png": "png", "jpg": "jpeg", "gd": "gd", "gd2": "gd2", "xbm": "xbm", "wbmp": "wbmp",
+           "avif": "avif", "heic": "heif"}
 
 
 def copies(kind, data, rng):

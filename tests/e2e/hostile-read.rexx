@@ -1,11 +1,11 @@
 /* Reads every file that the file "inputs" names (lines "FORMAT FILE"): by
    the reader of its format where korvid has one of its own (GIF, BMP,
-   TGA, WebP, TIFF), by GdImageCreateFromFile and by GdImageCreateFromString.
+   TGA, WebP, TIFF, AVIF, HEIF), by GdImageCreateFromFile and by GdImageCreateFromString.
    File and string must give the same; every image must answer its queries
    and is destroyed at once. The own readers' results go to the file
    "results" (lines "FORMAT FILE PNG" or "FORMAT FILE none") for gdtool
    read-agree, which compares them with gd's own readers. */
-own = 'gif bmp tga webp tiff'
+own = 'gif bmp tga webp tiff avif heif'
 files = 0
 do while lines('inputs') > 0
   parse value linein('inputs') with format f

@@ -32,6 +32,15 @@ Bytes Tga(int width, int height, int bits, int alpha, int type) {
     return head + Bytes(size_t(width * height * bits / 8), '\x11');
 }
 
+// An ftyp box: its size, the major brand, minor version 0, the compatible
+// brands.
+Bytes Ftyp(const char* major, std::initializer_list<const char*> compatible) {
+    Bytes box = Bytes("ftyp") + major + Bytes(4, '\0');
+    for (const char* brand : compatible) box += brand;
+    uint32_t size = uint32_t(box.size() + 4);
+    return Bytes{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} + box;
+}
+
 struct Case {
     const char* what;
     Bytes data;
@@ -75,6 +84,20 @@ TEST(Detect, FindsEachFormatFromItsFirstBytes) {
         {"TGA, 32 bits with alpha, RLE", Tga(3, 2, 32, 8, 10), Format::Tga},
         {"TGA of a kind gd does not read", Tga(3, 2, 8, 0, 3), Format::None},
         {"TGA, 32 bits without alpha", Tga(3, 2, 32, 0, 2), Format::None},
+        {"AVIF", Ftyp("avif", {"avif", "mif1", "miaf"}) + pixels, Format::Avif},
+        {"an AVIF sequence", Ftyp("avis", {"avis", "msf1"}) + pixels, Format::Avif},
+        {"AVIF of a general brand", Ftyp("mif1", {"mif1", "avif"}) + pixels, Format::Avif},
+        {"HEIC", Ftyp("heic", {"mif1", "heic"}) + pixels, Format::Heif},
+        {"HEIC of a phone", Ftyp("heic", {"mif1", "MiHE", "miaf", "heic", "tmap"}) + pixels,
+         Format::Heif},
+        {"HEIF of a general brand", Ftyp("mif1", {"mif1", "heic"}) + pixels, Format::Heif},
+        {"HEIF with AVIF and HEVC brands", Ftyp("mif1", {"avif", "heic"}) + pixels, Format::Heif},
+        {"HEIF of extended ranges", Ftyp("heix", {"mif1"}) + pixels, Format::Heif},
+        {"a HEIF sequence (gd reads none)", Ftyp("msf1", {"hevc"}) + pixels, Format::None},
+        {"an MP4 video", Ftyp("isom", {"isom", "avc1"}) + pixels, Format::None},
+        {"AVIF beyond the box's compatible brands",
+         Ftyp("miaf", {"mif1"}) + Bytes("avif", 4) + pixels, Format::None},
+        {"ftyp cut short", Ftyp("avif", {}).substr(0, 11), Format::None},
         {"nothing", "", Format::None},
         {"one byte", Bytes(1, '\0'), Format::None},
         {"text", "hello, world", Format::None},
