@@ -5,6 +5,7 @@
 //   make_seeds DIR   -> DIR/png/*.png, DIR/jpeg/*.jpg, DIR/gd/*.gd,
 //                       DIR/gd2/*.gd2, DIR/xbm/*.xbm, DIR/wbmp/*.wbmp,
 //                       DIR/gif, DIR/bmp, DIR/tga, DIR/webp, DIR/tiff,
+//                       DIR/avif, DIR/heif,
 //                       DIR/all (every file above), DIR/exif (inputs of
 //                       fuzz_exif: APP1 payloads and JPEGs with EXIF)
 #include <gd.h>
@@ -167,6 +168,11 @@ int main(int argc, char** argv) {
     Save("webp", "lossy.webp", [&](FILE* f) { gdImageWebpEx(tc, f, 60); });
     Save("tiff", "truecolour.tiff", [&](FILE* f) { gdImageTiff(tc, f); });
     Save("tiff", "palette.tiff", [&](FILE* f) { gdImageTiff(pal, f); });
+    Save("avif", "lossless.avif", [&](FILE* f) { gdImageAvifEx(tc, f, 100, 10); });
+    Save("avif", "lossy.avif", [&](FILE* f) { gdImageAvifEx(tc, f, 40, 10); });
+    Save("heif", "lossy.heic", [&](FILE* f) { gdImageHeifEx(tc, f, 40, GD_HEIF_CODEC_HEVC, GD_HEIF_CHROMA_420); });
+    Save("heif", "lossless.heic", [&](FILE* f) { gdImageHeifEx(tc, f, 200, GD_HEIF_CODEC_HEVC, GD_HEIF_CHROMA_444); });
+    Save("heif", "av1.heif", [&](FILE* f) { gdImageHeifEx(tc, f, 40, GD_HEIF_CODEC_AV1, GD_HEIF_CHROMA_420); });
     const std::vector<std::pair<const char*, std::string>> tgas = {
         {"bottom.tga", Tga(2, 24)}, {"top.tga", Tga(2, 32)}, {"rle.tga", Tga(10, 24)}};
     for (const auto& tga : tgas) {
