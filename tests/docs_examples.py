@@ -108,6 +108,9 @@ def run(example, args):
         f.write((LOADER if args.regina else "") + example.program)
     env = dict(os.environ)
     env.pop("MOLVEN_DEBUG", None)
+    # What libraries outside korvid keep (a sanitizer build reports leaks).
+    env.setdefault("LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
+                   os.path.join(HERE, "lsan.supp"))
     if args.regina:
         env["REGINA_ADDON_DIR"] = os.path.abspath(args.addon_dir)
         command = [args.regina, prog]

@@ -210,7 +210,8 @@ def run_in(case, work, korvid, gdtool):
     env = dict(os.environ)
     env.pop("MOLVEN_DEBUG", None)
     # What libraries outside korvid keep (a sanitizer build reports leaks).
-    env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(HERE, "..", "lsan.supp"))
+    env.setdefault("LSAN_OPTIONS", "print_suppressions=0:suppressions=" +
+                   os.path.join(HERE, "..", "lsan.supp"))
     env.update({k: fill(v) for k, v in case.env.items()})
     for command in case.before:
         done = subprocess.run(fill(command), shell=True, cwd=work, env=env,
