@@ -4,6 +4,7 @@
 // fonts by file, and no name is found through what an earlier one looked
 // up. The functions are called as the interpreter calls them.
 #include "calder.h"
+#include "invoke.h"
 #include "lazy.h"
 #include "table.h"
 
@@ -11,30 +12,15 @@
 
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::string Call(const char* name, std::vector<std::string> words) {
-    const Row* row = FindFunction(name);
-    if (!row) return "no such function";
-    std::vector<RXSTRING> args;
-    for (std::string& word : words) args.push_back({ULONG(word.size()), word.data()});
-    char buffer[256];
-    RXSTRING result{sizeof buffer, buffer};
-    if (Handler(*row)(row->external.text, ULONG(args.size()), args.data(), "", &result) != 0)
-        return "rejected";
-    std::string text(result.strptr, result.strlength);
-    if (result.strptr != buffer) RexxFreeMemory(result.strptr);
-    return text;
-}
-
 // Text on a circle in the font of a name: gd's error text, or "".
 std::string Circle(const std::string& font) {
-    std::string im = Call("GdImageCreateTrueColor", {"100", "100"});
-    std::string error = Call("GdImageStringFTCircle",
+    std::string im = Invoke("GdImageCreateTrueColor", {"100", "100"});
+    std::string error = Invoke("GdImageStringFTCircle",
                              {im, "50", "50", "40", "12", "0.8", font, "10", "top", "bottom", "255"});
-    Call("GdImageDestroy", {im});
+    Invoke("GdImageDestroy", {im});
     return error;
 }
 
@@ -44,15 +30,15 @@ TEST(FontNames, EndWithTheRuntime) {
     ServePackage(KorvidPackage());
     ASSERT_EQ(StartCalder(nullptr), 0);
     EXPECT_EQ(Circle("DejaVu Sans"), "Could not find/open font") << "fonts by file at first";
-    EXPECT_EQ(Call("GdFTUseFontConfig", {"1"}), "1");
+    EXPECT_EQ(Invoke("GdFTUseFontConfig", {"1"}), "1");
     EXPECT_EQ(Circle("DejaVu Sans"), "");
     EXPECT_EQ(TermCalder(), 0);
 
     ASSERT_EQ(StartCalder(nullptr), 0);
     EXPECT_EQ(Circle("DejaVu Sans"), "Could not find/open font") << "fonts by file again";
-    EXPECT_EQ(Call("GdFTUseFontConfig", {"1"}), "1");
+    EXPECT_EQ(Invoke("GdFTUseFontConfig", {"1"}), "1");
     EXPECT_EQ(Circle("DejaVu Sans"), "");
-    EXPECT_EQ(Call("GdFTUseFontConfig", {"0"}), "1");
+    EXPECT_EQ(Invoke("GdFTUseFontConfig", {"0"}), "1");
     EXPECT_EQ(Circle("DejaVu Sans"), "Could not find/open font") << "switched off";
     EXPECT_EQ(TermCalder(), 0);
 }
