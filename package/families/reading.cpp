@@ -2,10 +2,11 @@
 // bytes), from files and from strings, and the readers of the formats
 // that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
 // what its data holds: true colour stays true colour, alpha stays.
+#include "announced.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
-#include "announced.h"
+#include "xpm.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,10 +66,16 @@ int TakeTransparency(std::string& gif) {
     return transparent;
 }
 
-gdImagePtr ReadGif(FILE* file) {
-    std::string gif;
+// Everything that is left of a file.
+std::string ReadAll(FILE* file) {
+    std::string data;
     char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) gif.append(buffer, n);
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) data.append(buffer, n);
+    return data;
+}
+
+gdImagePtr ReadGif(FILE* file) {
+    std::string gif = ReadAll(file);
     if (gif.size() > size_t(INT32_MAX)) return nullptr;
     int transparent = TakeTransparency(gif);
     gdImagePtr im = gdImageCreateFromGifPtr(int(gif.size()), gif.data());
@@ -79,6 +86,11 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
+gdImagePtr ReadXpm(FILE* file) {
+    std::string text = ReadAll(file);
+    return xpm::Read(text);
+}
+
 const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
 const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
 const Reader Gif{ReadGif, announced::GifNeeds, false};
@@ -87,6 +99,7 @@ const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
 const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
 const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
 const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
+const Reader Xpm{ReadXpm, announced::XpmNeeds, false};
 const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
 const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
 const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
@@ -101,6 +114,7 @@ const Reader* ReaderOf(detect::Format format) {
         case detect::Format::Tiff: return &Tiff;
         case detect::Format::Gd2: return &Gd2;
         case detect::Format::Gd: return &Gd;
+        case detect::Format::Xpm: return &Xpm;
         case detect::Format::Xbm: return &Xbm;
         case detect::Format::Wbmp: return &Wbmp;
         case detect::Format::Tga: return &Tga;
@@ -205,3 +219,4 @@ int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, 
 int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromXpm(Args<fn::GdImageCreateFromXpm> c) { return ReadFormat(c, Xpm); }

@@ -5,8 +5,15 @@
 #include "functions.h"
 #include "images.h"
 
+#include <gd_errors.h>
+
 #include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <iterator>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -15,6 +22,76 @@ namespace {
 // a true-colour image's negative transparent colour as it was.
 void TransparentWithinPalette(gdImagePtr im) {
     if (im->transparent < -1 || im->transparent >= gdMaxColors) im->transparent = -1;
+}
+
+// gd's messages but its notices, while one of these lives: gd's NeuQuant
+// reports the start and end of its learning at every call.
+class NoNotices {
+public:
+    NoNotices() { gdSetErrorMethod(Said); }
+    ~NoNotices() { gdSetErrorMethod(GdMessage); }
+    NoNotices(const NoNotices&) = delete;
+    NoNotices& operator=(const NoNotices&) = delete;
+
+private:
+    static void Said(int priority, const char* format, va_list args) {
+        if (priority != GD_NOTICE) GdMessage(priority, format, args);
+    }
+};
+
+// The distance of palette entry i from a colour by NeuQuant's own
+// measure: the sum of the differences of the four channels.
+int Distance(gdImagePtr palette, int i, int red, int green, int blue, int alpha) {
+    return std::abs(palette->red[i] - red) + std::abs(palette->green[i] - green) +
+           std::abs(palette->blue[i] - blue) + std::abs(palette->alpha[i] - alpha);
+}
+
+// gd's NeuQuant finds a pixel's entry from an index by green, whose last
+// groups point at unused (zero) entries of its network while the palette
+// has fewer than 256 colours: a pixel whose red, blue and alpha are 0 and
+// whose green is at or above the palette's highest green then goes to
+// entry 0, whatever that is. Each such pixel gets the nearest entry
+// instead, where gd's is farther.
+void MendGreens(gdImagePtr im, gdImagePtr palette) {
+    int nearest[256];
+    std::fill(std::begin(nearest), std::end(nearest), -1);
+    for (int y = 0; y < im->sy; ++y)
+        for (int x = 0; x < im->sx; ++x) {
+            int c = im->tpixels[y][x];
+            if (gdTrueColorGetRed(c) || gdTrueColorGetBlue(c) || gdTrueColorGetAlpha(c)) continue;
+            int green = gdTrueColorGetGreen(c);
+            if (nearest[green] < 0) {
+                nearest[green] = 0;
+                for (int i = 1; i < palette->colorsTotal; ++i)
+                    if (Distance(palette, i, 0, green, 0, 0) < Distance(palette, nearest[green], 0, green, 0, 0))
+                        nearest[green] = i;
+            }
+            unsigned char& pixel = palette->pixels[y][x];
+            if (Distance(palette, pixel, 0, green, 0, 0) > Distance(palette, nearest[green], 0, green, 0, 0))
+                pixel = static_cast<unsigned char>(nearest[green]);
+        }
+}
+
+// gd's NeuQuant palette image of a true-colour image, mended: pure greens
+// mapped to their nearest entries (MendGreens), and entries that its
+// learning never reached (it starts them on a ramp to 255) held within
+// gd's colours. sample: 1 (slowest, best) to 10; 0 for gd's 3.
+Image NeuQuantised(Reply& c, gdImagePtr im, int colours, int sample) {
+    Image palette;
+    {
+        NoNotices quiet;
+        palette.reset(gdImageNeuQuant(im, colours, sample));
+    }
+    if (!palette) c.refuse(0, "gd could not make a palette image of the image");
+    MendGreens(im, palette.get());
+    ClampPalette(palette.get());
+    return palette;
+}
+
+// The sample factor of gd's conversions by NeuQuant: the image's speed,
+// or 2 for its 0.
+int ConversionSample(gdImagePtr im) {
+    return im->paletteQuantizationSpeed ? im->paletteQuantizationSpeed : 2;
 }
 
 }  // namespace
@@ -74,12 +151,19 @@ int ImageSaveAlpha(Args<fn::GdImageSaveAlpha> c) {
     return c.empty();
 }
 
-// GdImageTrueColorToPalette(image, dither, colours) -> "", in place
+// GdImageTrueColorToPalette(image, dither, colours) -> "", in place, by
+// the image's quantization method. gd's own conversion by NeuQuant goes
+// through a copy into the image; the image here takes NeuQuant's
+// palette as it is, the same as GdImageCreatePaletteFromTrueColor's.
 int ImageTrueColorToPalette(Args<fn::GdImageTrueColorToPalette> c) {
     Live im = c.read<1>();
     int dither = c.read<2>(), colours = c.read<3>();
-    if (!gdImageTrueColorToPalette(im, dither, colours))
+    if (im->paletteQuantizationMethod == GD_QUANT_NEUQUANT) {
+        Image palette = NeuQuantised(c, im, colours, ConversionSample(im));
+        if (!TakePalette(im, palette.get())) c.refuse(0, "gd had no memory for the palette image");
+    } else if (!gdImageTrueColorToPalette(im, dither, colours)) {
         c.refuse(0, "gd could not convert the image to a palette image");
+    }
     TransparentWithinPalette(im);
     images::Converted(im.handle);
     return c.empty();
@@ -94,14 +178,35 @@ int ImagePaletteToTrueColor(Args<fn::GdImagePaletteToTrueColor> c) {
     return c.empty();
 }
 
-// GdImageCreatePaletteFromTrueColor(image, dither, colours) -> new handle
+// GdImageCreatePaletteFromTrueColor(image, dither, colours) -> new handle,
+// by the image's quantization method. gd's own by NeuQuant frees the
+// image's pixels and destroys its result.
 int ImageCreatePaletteFromTrueColor(Args<fn::GdImageCreatePaletteFromTrueColor> c) {
     gdImagePtr im = c.read<1>();
     int dither = c.read<2>(), colours = c.read<3>();
+    if (im->paletteQuantizationMethod == GD_QUANT_NEUQUANT)
+        return c.created(NeuQuantised(c, im, colours, ConversionSample(im)).release());
     gdImagePtr palette = gdImageCreatePaletteFromTrueColor(im, dither, colours);
     if (!palette) c.refuse(0, "gd could not make a palette image of the image");
     TransparentWithinPalette(palette);
     return c.created(palette);
+}
+
+// GdImageTrueColorToPaletteSetMethod(image, method [, speed]) -> ""
+// gd refuses only libimagequant's method, which the keywords leave out.
+int ImageTrueColorToPaletteSetMethod(Args<fn::GdImageTrueColorToPaletteSetMethod> c) {
+    gdImagePtr im = c.read<1>();
+    int method = c.read<2>(), speed = c.optional<3>(0);
+    gdImageTrueColorToPaletteSetMethod(im, method, speed);
+    return c.empty();
+}
+
+// GdImageNeuQuant(image, colours [, sample]) -> new handle: a palette
+// image of exactly that many entries
+int ImageNeuQuant(Args<fn::GdImageNeuQuant> c) {
+    gdImagePtr im = c.read<1>();
+    int colours = c.read<2>(), sample = c.optional<3>(0);
+    return c.created(NeuQuantised(c, im, colours, sample).release());
 }
 
 // GdImageColorMatch(true-colour image, palette image) -> "": the palette's
@@ -145,4 +250,27 @@ int ImageColorReplaceThreshold(Args<fn::GdImageColorReplaceThreshold> c) {
     if (!gdImageTrueColor(im)) c.withinGdColours(1, im);  // gd squares differences in int
     threshold = std::clamp(threshold, -1.0, 1000.0);
     return c.value(gdImageColorReplaceThreshold(im, from, to, float(threshold)));
+}
+
+// GdImageColorReplaceArray(image, fromstem, tostem) -> the number of
+// pixels replaced: each pixel of a from colour takes the to colour of its
+// pair (no pixel is replaced twice). gd sorts the pairs by their from
+// colour and looks each pixel up among them: of pairs with the same from
+// colour it takes any one. Here the first of them counts. A pair whose
+// colours are the same is left out: gd counts its pixels among other
+// pairs but not alone.
+int ImageColorReplaceArray(Args<fn::GdImageColorReplaceArray> c) {
+    gdImagePtr im = c.read<1>();
+    Replacements pairs = c.read<2>(im);
+    std::vector<int> from, to;
+    std::unordered_set<int> seen;
+    for (size_t i = 0; i < pairs.from.size(); ++i) {
+        if (!seen.insert(pairs.from[i]).second || pairs.from[i] == pairs.to[i]) continue;
+        from.push_back(pairs.from[i]);
+        to.push_back(pairs.to[i]);
+    }
+    if (from.empty()) return c.value(0);
+    int replaced = gdImageColorReplaceArray(im, int(from.size()), from.data(), to.data());
+    if (replaced < 0) c.refuse(0, "gd had no memory for the table of colours");
+    return c.value(replaced);
 }

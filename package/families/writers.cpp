@@ -50,6 +50,7 @@ const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
 const Format Bmp = {"BMP", 0, true, Palette::EntriesInUse, nullptr};
 const Format Webp = {"WebP", 16383, false, Palette::TrueColour, &lazy::Webp};
 const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, &lazy::Tiff};
+const Format Xbm = {"XBM", 0, false, Palette::AsItIs, nullptr};
 
 // gd's PNG, GIF and BMP writers write the palette entries below colorsTotal
 // and the pixels' indexes as they are. A pixel on a released entry, or on
@@ -237,6 +238,18 @@ const Extension* FindExtension(const std::string& name) {
     return nullptr;
 }
 
+// The name of an XBM file's identifiers (NAME_width, NAME_height,
+// NAME_bits) as gd makes it of the file's name, the part after the last
+// '/' or '\\' without ".xbm", here cut to 220 bytes: with a longer one the
+// line of NAME_bits is longer than the lines that readers of XBM files
+// take (gd's own reads 255 bytes).
+std::string XbmName(const std::string& file) {
+    std::string name = file.substr(file.find_last_of("/\\") + 1);
+    size_t period = name.rfind('.');
+    if (period != std::string::npos && strcasecmp(name.c_str() + period, ".xbm") == 0) name.erase(period);
+    return name.substr(0, 220);
+}
+
 // An animation frame, and the previous frame: palette images, since gd
 // writes a true-colour one through a palette of its own that the frames
 // would not share.
@@ -352,6 +365,21 @@ int ImageWebp(Args<fn::GdImageWebp> c) {
 int ImageTiff(Args<fn::GdImageTiff> c) {
     gdImagePtr im = c.read<1>();
     return WriteFile(c, im, Tiff, 2, c.read<2>(), gdImageTiff);
+}
+
+// GdImageXbm(image, file, foreground) -> "": the pixels of the foreground
+// colour set bits, the others clear
+int ImageXbm(Args<fn::GdImageXbm> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int foreground = c.read<3>(im);
+    std::string name = XbmName(file);
+    return WriteFile(c, im, Xbm, 2, file, [&](gdImagePtr image, FILE* out) {
+        gdIOCtx* context = gdNewFileCtx(out);
+        if (!context) c.refuse(0, "gd had no memory to write the file");
+        gdImageXbmCtx(image, name.data(), foreground, context);
+        context->gd_free(context);
+    });
 }
 
 // GdImageFile(image, file) -> "": the format from the name's extension.

@@ -28,5 +28,6 @@ uint64_t BmpNeeds(FILE* file);
 uint64_t TgaNeeds(FILE* file);
 uint64_t WebpNeeds(FILE* file);
 uint64_t TiffNeeds(FILE* file);
+uint64_t XpmNeeds(FILE* file);
 
 }  // namespace announced

@@ -1,6 +1,7 @@
 #include "copies.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 // gdImageClone copies the polygon buffer's size but not the buffer, and
 // writes through the null one of the copy (every filled polygon leaves a
@@ -31,6 +32,38 @@ gdImagePtr TrueColourDuplicate(gdImagePtr im) {
     ClampPalette(copy.get());
     if (!gdImagePaletteToTrueColor(copy.get())) return nullptr;
     return copy.release();
+}
+
+// As gd's own conversion in place does it: the true-colour rows freed,
+// palette rows in their place, and the image no longer true colour. gd
+// allocates with the C library (gdFree is its free).
+bool TakePalette(gdImagePtr im, gdImagePtr palette) {
+    auto rows = static_cast<unsigned char**>(calloc(size_t(im->sy), sizeof(unsigned char*)));
+    for (int y = 0; rows && y < im->sy; ++y) {
+        rows[y] = static_cast<unsigned char*>(malloc(size_t(im->sx)));
+        if (!rows[y]) {
+            for (int i = 0; i < y; ++i) free(rows[i]);
+            free(rows);
+            rows = nullptr;
+        }
+    }
+    if (!rows) return false;
+    for (int y = 0; y < im->sy; ++y) {
+        std::copy_n(palette->pixels[y], im->sx, rows[y]);
+        gdFree(im->tpixels[y]);
+    }
+    gdFree(im->tpixels);
+    im->tpixels = nullptr;
+    im->pixels = rows;
+    im->trueColor = 0;
+    std::copy_n(palette->red, gdMaxColors, im->red);
+    std::copy_n(palette->green, gdMaxColors, im->green);
+    std::copy_n(palette->blue, gdMaxColors, im->blue);
+    std::copy_n(palette->alpha, gdMaxColors, im->alpha);
+    std::copy_n(palette->open, gdMaxColors, im->open);
+    im->colorsTotal = palette->colorsTotal;
+    im->transparent = palette->transparent;
+    return true;
 }
 
 bool InGdColours(gdImagePtr im) {

@@ -23,6 +23,12 @@ gdImagePtr Duplicate(gdImagePtr im);
 // beyond gd's colours count as the nearest of them (see InGdColours).
 gdImagePtr TrueColourDuplicate(gdImagePtr im);
 
+// Turns the true-colour image im into the palette image palette, of the
+// same size, in place: its pixels and palette, its transparent entry; the
+// rest of im's settings stay. False, with im as it was, when gd has no
+// memory for the new rows.
+bool TakePalette(gdImagePtr im, gdImagePtr palette);
+
 // Whether every palette entry is one of gd's colours: red, green and blue
 // from 0 to 255, alpha from 0 to 127. gd packs entries into an int by
 // shifting them and squares their differences in an int, which larger
