@@ -394,9 +394,9 @@ std::vector<int> ColoursOf(Call& c, int n, gdImagePtr im) {
     std::string stem = c.text(n);
     for (size_t i = 0; c.ok() && i < colours.size(); ++i) {
         std::string element = stem + std::to_string(i + 1);
-        if (colours[i] < 0) c.fail(n, "has " + element + " beyond 2147483647");
+        if (colours[i] < 0) c.fail(n, "has a number beyond 2147483647 in " + element);
         else if (!gdImageTrueColor(im) && colours[i] >= gdImageColorsTotal(im))
-            c.fail(n, "has " + element + " " + std::to_string(colours[i]) + ", not one of the " +
+            c.fail(n, "has " + std::to_string(colours[i]) + " in " + element + ", not one of the " +
                           std::to_string(gdImageColorsTotal(im)) + " colours of the image's palette");
     }
     return colours;
@@ -413,7 +413,7 @@ std::vector<int> ImageColours(Call& c, int n, gdImagePtr im) {
 Replacements ColourPairs(Call& c, int n, gdImagePtr im) {
     Replacements pairs{ColoursOf(c, n, im), ColoursOf(c, n + 1, im)};
     if (c.ok() && pairs.from.size() != pairs.to.size())
-        c.fail(n + 1, "counts " + std::to_string(pairs.to.size()) + " colours, and " + c.text(n) +
+        c.fail(n + 1, "counts " + std::to_string(pairs.to.size()) + " colours where " + c.text(n) +
                           " counts " + std::to_string(pairs.from.size()));
     return pairs;
 }

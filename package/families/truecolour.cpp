@@ -72,10 +72,10 @@ void MendGreens(gdImagePtr im, gdImagePtr palette) {
         }
 }
 
-// gd's NeuQuant palette image of a true-colour image, mended: pure greens
-// mapped to their nearest entries (MendGreens), and entries that its
-// learning never reached (it starts them on a ramp to 255) held within
-// gd's colours. sample: 1 (slowest, best) to 10; 0 for gd's 3.
+// gd's NeuQuant palette image of a true-colour image, mended: entries
+// that its learning never reached (it starts them on a ramp to 255) held
+// within gd's colours, and pure greens mapped to their nearest entries
+// (MendGreens). sample: 1 (slowest, best) to 10; 0 for gd's 3.
 Image NeuQuantised(Reply& c, gdImagePtr im, int colours, int sample) {
     Image palette;
     {
@@ -83,8 +83,8 @@ Image NeuQuantised(Reply& c, gdImagePtr im, int colours, int sample) {
         palette.reset(gdImageNeuQuant(im, colours, sample));
     }
     if (!palette) c.refuse(0, "gd could not make a palette image of the image");
-    MendGreens(im, palette.get());
     ClampPalette(palette.get());
+    MendGreens(im, palette.get());
     return palette;
 }
 

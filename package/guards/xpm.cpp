@@ -47,9 +47,10 @@ gdImagePtr FromXpm(const XpmImage& xpm) {
         const char* name = xpm.colorTable[i].c_color;
         int rgb[3] = {};
         if (name && strcasecmp(name, "None") == 0) {
+            entries[i] = im->transparent;
+            if (entries[i] >= 0) continue;  // gd's lookups never give the transparent entry
             entries[i] = gdImageColorResolveAlpha(im.get(), 0, 0, 0, gdAlphaTransparent);
-            if (im->transparent < 0 && im->alpha[entries[i]] == gdAlphaTransparent)
-                im->transparent = entries[i];
+            if (im->alpha[entries[i]] == gdAlphaTransparent) im->transparent = entries[i];
             continue;
         }
         bool known = name && (name[0] == '#' ? HexColour(name + 1, rgb)
