@@ -5,12 +5,7 @@
 #include "functions.h"
 #include "images.h"
 
-#include <gd_errors.h>
-
 #include <algorithm>
-#include <cstdarg>
-#include <cstdlib>
-#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -24,74 +19,12 @@ void TransparentWithinPalette(gdImagePtr im) {
     if (im->transparent < -1 || im->transparent >= gdMaxColors) im->transparent = -1;
 }
 
-// gd's messages but its notices, while one of these lives: gd's NeuQuant
-// reports the start and end of its learning at every call.
-class NoNotices {
-public:
-    NoNotices() { gdSetErrorMethod(Said); }
-    ~NoNotices() { gdSetErrorMethod(GdMessage); }
-    NoNotices(const NoNotices&) = delete;
-    NoNotices& operator=(const NoNotices&) = delete;
-
-private:
-    static void Said(int priority, const char* format, va_list args) {
-        if (priority != GD_NOTICE) GdMessage(priority, format, args);
-    }
-};
-
-// The distance of palette entry i from a colour by NeuQuant's own
-// measure: the sum of the differences of the four channels.
-int Distance(gdImagePtr palette, int i, int red, int green, int blue, int alpha) {
-    return std::abs(palette->red[i] - red) + std::abs(palette->green[i] - green) +
-           std::abs(palette->blue[i] - blue) + std::abs(palette->alpha[i] - alpha);
-}
-
-// gd's NeuQuant finds a pixel's entry from an index by green, whose last
-// groups point at unused (zero) entries of its network while the palette
-// has fewer than 256 colours: a pixel whose red, blue and alpha are 0 and
-// whose green is at or above the palette's highest green then goes to
-// entry 0, whatever that is. Each such pixel gets the nearest entry
-// instead, where gd's is farther.
-void MendGreens(gdImagePtr im, gdImagePtr palette) {
-    int nearest[256];
-    std::fill(std::begin(nearest), std::end(nearest), -1);
-    for (int y = 0; y < im->sy; ++y)
-        for (int x = 0; x < im->sx; ++x) {
-            int c = im->tpixels[y][x];
-            if (gdTrueColorGetRed(c) || gdTrueColorGetBlue(c) || gdTrueColorGetAlpha(c)) continue;
-            int green = gdTrueColorGetGreen(c);
-            if (nearest[green] < 0) {
-                nearest[green] = 0;
-                for (int i = 1; i < palette->colorsTotal; ++i)
-                    if (Distance(palette, i, 0, green, 0, 0) < Distance(palette, nearest[green], 0, green, 0, 0))
-                        nearest[green] = i;
-            }
-            unsigned char& pixel = palette->pixels[y][x];
-            if (Distance(palette, pixel, 0, green, 0, 0) > Distance(palette, nearest[green], 0, green, 0, 0))
-                pixel = static_cast<unsigned char>(nearest[green]);
-        }
-}
-
-// gd's NeuQuant palette image of a true-colour image, mended: entries
-// that its learning never reached (it starts them on a ramp to 255) held
-// within gd's colours, and pure greens mapped to their nearest entries
-// (MendGreens). sample: 1 (slowest, best) to 10; 0 for gd's 3.
+// gd's NeuQuant palette image of a true-colour image, mended (see
+// NeuQuantCopy); sample: 1 (slowest, best) to 10, 0 for gd's 3.
 Image NeuQuantised(Reply& c, gdImagePtr im, int colours, int sample) {
-    Image palette;
-    {
-        NoNotices quiet;
-        palette.reset(gdImageNeuQuant(im, colours, sample));
-    }
+    Image palette(NeuQuantCopy(im, colours, sample));
     if (!palette) c.refuse(0, "gd could not make a palette image of the image");
-    ClampPalette(palette.get());
-    MendGreens(im, palette.get());
     return palette;
-}
-
-// The sample factor of gd's conversions by NeuQuant: the image's speed,
-// or 2 for its 0.
-int ConversionSample(gdImagePtr im) {
-    return im->paletteQuantizationSpeed ? im->paletteQuantizationSpeed : 2;
 }
 
 }  // namespace

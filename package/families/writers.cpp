@@ -33,6 +33,9 @@ struct Format {
     bool needsColours;   // gd writes nothing readable of a palette without colours
     Palette palette;
     const lazy::Library* library;  // loaded on first use; null: always there
+    // gd writes a true-colour image through a palette image that its
+    // conversion makes (gdImageCreatePaletteFromTrueColor, 256 colours).
+    bool quantizes = false;
 };
 
 // libpng refuses sides beyond a million pixels (its default user limit),
@@ -43,7 +46,7 @@ struct Format {
 // palette, of no entries, its readers take for 256.
 const Format Png = {"PNG", 1000000, true, Palette::EntriesInUse, nullptr};
 const Format Jpeg = {"JPEG", 65500, false, Palette::AsItIs, &lazy::Jpeg};
-const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr};
+const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr, true};
 const Format Wbmp = {"WBMP", 0, false, Palette::AsItIs, nullptr};
 const Format Gd = {"GD", 65535, false, Palette::AsItIs, nullptr};
 const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
@@ -134,11 +137,21 @@ Image TrueColourCopy(gdImagePtr im) {
 
 // The image as gd's writer of a format is handed it, for one write: the
 // image itself, with its palette made whole for the length of the write,
-// or a true-colour copy.
+// or a true-colour copy. A true-colour image whose quantization method is
+// NeuQuant goes to a writer that quantizes as a palette copy made by
+// NeuQuant (gd's conversion by NeuQuant frees the image's pixels and
+// crashes).
 class Prepared {
 public:
-    Prepared(gdImagePtr im, Palette palette) : image_(im) {
-        if (gdImageTrueColor(im)) return;
+    Prepared(gdImagePtr im, const Format& format) : image_(im) {
+        Palette palette = format.palette;
+        if (gdImageTrueColor(im)) {
+            if (format.quantizes && im->paletteQuantizationMethod == GD_QUANT_NEUQUANT) {
+                copy_.reset(NeuQuantCopy(im, gdMaxColors, ConversionSample(im)));
+                image_ = copy_.get();
+            }
+            return;
+        }
         if (palette == Palette::EntriesInUse) entries_ = std::make_unique<PixelEntriesInUse>(im);
         if (palette == Palette::AllEntries) all_ = std::make_unique<AllEntries>(im);
         if (palette == Palette::TrueColour) {
@@ -180,7 +193,7 @@ template <typename Write>
 int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
               Write write) {
     Writable(c, im, format);
-    Prepared image(im, format.palette);
+    Prepared image(im, format);
     if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
     File file(name.empty() ? nullptr : fopen(name.c_str(), "wb"));
     if (!file) c.badArgument(n, "cannot be opened for writing");
@@ -197,7 +210,7 @@ template <typename Write>
 int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
                 const bool* nothing = nullptr) {
     Writable(c, im, format);
-    Prepared image(im, format.palette);
+    Prepared image(im, format);
     if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
     int size = 0;
     Data data(write(image.get(), &size));
