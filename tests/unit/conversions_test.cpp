@@ -293,6 +293,36 @@ TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
     }
 }
 
+// An XPM header's values: the first string after the "/* XPM */" comment
+// (comments skipped), or XPM 2's second line; every pixel takes as many
+// characters as the header says. Worked out by hand.
+TEST(XpmHeader, EveryPixelTakesItsCharacters) {
+    struct {
+        const char* header;
+        uint64_t needs;
+    } cases[] = {
+        {"/* XPM */\nstatic char *a[] = {\n\"4 3 2 1\",\n", 12},
+        {"/* XPM */\nstatic char *a[] = {\n/* columns rows colors chars */\n\"4 3 2 2\",\n", 24},
+        {"/* XPM */\n/* \"99 99 1 1\" */\n\"2 2 1 1\",\n", 4},
+        {"/* XPM */\n\"60000 60000 1 1\",\n", 3600000000},
+        {"! XPM2\n5 2 1 3\n", 30},
+        {"/* XPM */\nstatic char *a[] = {\n", 0},
+        {"/* XPM */\n/* never closed \"2 2 1 1\",\n", 0},
+        {"/* XPM */\n\"2 2 1\",\n", 0},
+        {"/* XPM */\n\"4294967295 4294967295 1 4294967295\",\n", announced::NeverEnough},
+        {"/* XPM */\n\"4294967296 1 1 1\",\n", announced::NeverEnough},
+        {"#define a_width 8\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.header;
+        FILE* file = fmemopen(text.data(), text.size(), "r");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(announced::XpmNeeds(file), c.needs) << c.header;
+        EXPECT_EQ(ftell(file), 0) << c.header;
+        fclose(file);
+    }
+}
+
 }  // namespace
 
 namespace {
