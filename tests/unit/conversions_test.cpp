@@ -267,6 +267,20 @@ TEST(Images, HandlesBeyondTheLiveOnesNameNothing) {
 
 namespace {
 
+// What a header guard gives for the text as a file, and where it leaves
+// the file: its start, for the reader after it (-1 when no file).
+struct Needed {
+    uint64_t needs;
+    long at;
+};
+Needed NeedsOf(announced::Needs needs, std::string text) {
+    FILE* file = fmemopen(text.data(), text.size(), "r");
+    if (!file) return {0, -1};
+    Needed needed{needs(file), ftell(file)};
+    fclose(file);
+    return needed;
+}
+
 // The XBM header is read as gd reads it (sscanf's "%d": strtol's number,
 // saturated, in an int), also numbers beyond an int; expectations worked
 // out by hand: (width + 7) / 8 bytes a row, height rows, two hex digits a byte.
@@ -285,11 +299,9 @@ TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
         {"#define width 8\n#define height 5\nstatic char bits[] = {\n#define x_width 800\n", 10},
     };
     for (const auto& c : cases) {
-        std::string text = std::string(c.header) + "static char a_bits[] = {\n";
-        FILE* file = fmemopen(text.data(), text.size(), "r");
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(announced::XbmNeeds(file), c.needs) << c.header;
-        fclose(file);
+        Needed needed = NeedsOf(announced::XbmNeeds, std::string(c.header) + "static char a_bits[] = {\n");
+        EXPECT_EQ(needed.needs, c.needs) << c.header;
+        EXPECT_EQ(needed.at, 0) << c.header;
     }
 }
 
@@ -314,12 +326,9 @@ TEST(XpmHeader, EveryPixelTakesItsCharacters) {
         {"#define a_width 8\n", 0},
     };
     for (const auto& c : cases) {
-        std::string text = c.header;
-        FILE* file = fmemopen(text.data(), text.size(), "r");
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(announced::XpmNeeds(file), c.needs) << c.header;
-        EXPECT_EQ(ftell(file), 0) << c.header;
-        fclose(file);
+        Needed needed = NeedsOf(announced::XpmNeeds, c.header);
+        EXPECT_EQ(needed.needs, c.needs) << c.header;
+        EXPECT_EQ(needed.at, 0) << c.header;
     }
 }
 
