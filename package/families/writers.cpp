@@ -407,14 +407,25 @@ int ImageFile(Args<fn::GdImageFile> c) {
     return WriteFile(c, im, *extension->format, 2, file, extension->write);
 }
 
+namespace {
+
+// The library of a format that gd only reads, loaded on first use: XPM's.
+const lazy::Library* ReaderLibrary(const std::string& name) {
+    size_t period = name.rfind('.');
+    bool xpm = period != std::string::npos && strcasecmp(name.c_str() + period, ".xpm") == 0;
+    return xpm ? &lazy::Xpm : nullptr;
+}
+
+}  // namespace
+
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
-// as gd's own table has it, and JPEG, TIFF and WebP only while their
+// as gd's own table has it, and JPEG, TIFF, WebP and XPM only while their
 // libraries can be loaded.
 int SupportsFileType(Args<fn::GdSupportsFileType> c) {
     std::string name = c.read<1>();
     int writing = c.optional<2>(0);
     const Extension* extension = FindExtension(name);
-    const lazy::Library* library = extension ? extension->format->library : nullptr;
+    const lazy::Library* library = extension ? extension->format->library : ReaderLibrary(name);
     bool missing = library && !library->available();
     return c.value(!missing && gdSupportsFileType(name.c_str(), writing));
 }
