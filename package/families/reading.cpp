@@ -66,16 +66,10 @@ int TakeTransparency(std::string& gif) {
     return transparent;
 }
 
-// Everything that is left of a file.
-std::string ReadAll(FILE* file) {
-    std::string data;
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) data.append(buffer, n);
-    return data;
-}
-
 gdImagePtr ReadGif(FILE* file) {
-    std::string gif = ReadAll(file);
+    std::string gif;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) gif.append(buffer, n);
     if (gif.size() > size_t(INT32_MAX)) return nullptr;
     int transparent = TakeTransparency(gif);
     gdImagePtr im = gdImageCreateFromGifPtr(int(gif.size()), gif.data());
@@ -86,11 +80,6 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
-gdImagePtr ReadXpm(FILE* file) {
-    std::string text = ReadAll(file);
-    return xpm::Read(text);
-}
-
 const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
 const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
 const Reader Gif{ReadGif, announced::GifNeeds, false};
@@ -99,7 +88,7 @@ const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
 const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
 const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
 const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
-const Reader Xpm{ReadXpm, announced::XpmNeeds, false};
+const Reader Xpm{xpm::Read, announced::XpmNeeds, false};
 const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
 const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
 const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};

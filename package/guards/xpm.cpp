@@ -5,6 +5,8 @@
 #include <X11/xpm.h>
 #include <gd_color_map.h>
 #include <strings.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -72,11 +74,40 @@ struct FreeXpm {
     void operator()(XpmImage* xpm) const { XpmFreeXpmImage(xpm); }
 };
 
+struct CloseFd {
+    void operator()(int* fd) const {
+        close(*fd);
+        delete fd;
+    }
+};
+using Fd = std::unique_ptr<int, CloseFd>;
+
+// A file of memory that holds what is left of file, or none.
+Fd MemoryCopy(FILE* file) {
+    int fd = memfd_create("korvid-xpm", MFD_CLOEXEC);
+    if (fd < 0) return nullptr;
+    Fd copy(new int(fd));
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;)
+        for (size_t at = 0; at < n;) {
+            ssize_t written = write(fd, buffer + at, n - at);
+            if (written <= 0) return nullptr;
+            at += size_t(written);
+        }
+    return copy;
+}
+
 }  // namespace
 
-gdImagePtr Read(std::string& text) {
+// libXpm reads the copy by a name of its own, /proc/self/fd/N: its reader
+// of text in memory reads past the end of some damaged texts, and its
+// reader of files reads the bytes as they are (NULs too).
+gdImagePtr Read(FILE* file) {
+    Fd copy = MemoryCopy(file);
+    if (!copy) return nullptr;
+    std::string name = "/proc/self/fd/" + std::to_string(*copy);
     XpmImage xpm{};
-    if (XpmCreateXpmImageFromBuffer(text.data(), &xpm, nullptr) != XpmSuccess) return nullptr;
+    if (XpmReadFileToXpmImage(name.c_str(), &xpm, nullptr) != XpmSuccess) return nullptr;
     std::unique_ptr<XpmImage, FreeXpm> owned(&xpm);
     return FromXpm(xpm);
 }

@@ -5,18 +5,18 @@
 // the file it never set, lets the pixels of a colour it does not know take
 // whatever index its memory held, reads 12-bit components as 10-bit ones,
 // and names its transparent entry in a way that writes the image's
-// thickness away. Here libXpm reads the file's text from memory, and the
-// image is made of what it gives.
+// thickness away. Here libXpm reads a copy of the data in a file of
+// memory, and the image is made of what it gives.
 #pragma once
 
 #include <gd.h>
 
-#include <string>
+#include <cstdio>
 
 namespace xpm {
 
-// The palette image of the text of an XPM file, or none. libXpm reads the
-// text up to its first NUL.
-gdImagePtr Read(std::string& text);
+// The palette image of the XPM data that the file holds from where it is
+// to its end, or none.
+gdImagePtr Read(FILE* file);
 
 }  // namespace xpm
