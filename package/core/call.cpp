@@ -101,8 +101,17 @@ const char* GdKind(int priority) {
 
 }  // namespace
 
+namespace {
+
+uint64_t warnings = 0;
+
+}  // namespace
+
+uint64_t GdWarnings() { return warnings; }
+
 // Called from inside gd: nothing here allocates or throws.
 void GdMessage(int priority, const char* format, va_list args) {
+    if (priority == LOG_WARNING) ++warnings;
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
     // The function whose call the runtime opened last: gd speaks only

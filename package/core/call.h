@@ -223,6 +223,11 @@ private:
 //     GdImageCreateFromXbm: GD Warning: EOF before image was complete
 void GdMessage(int priority, const char* format, va_list args);
 
+// How many warnings gd has written so far (GdMessage counts them): a body
+// that must know whether its gd call warned compares the counts before
+// and after it.
+uint64_t GdWarnings();
+
 // Inline: the readers of nearly every argument of every call.
 inline int32_t Call::number(int n) {
     int32_t value = 0;
