@@ -7,6 +7,7 @@
 #include "exif.h"
 #include "functions.h"
 #include "announced.h"
+#include "tiffalpha.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -96,7 +97,7 @@ const Reader StrictJpeg{ReadStrictJpeg, announced::JpegNeeds, false};
 const Reader Gif{ReadGif, announced::GifNeeds, false};
 const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
 const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
+const Reader Tiff{tiffalpha::Read, announced::TiffNeeds, true};
 const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
 const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
 const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};

@@ -4,6 +4,7 @@
 #include "copies.h"
 #include "functions.h"
 #include "lazy.h"
+#include "tiffalpha.h"
 
 #include <strings.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -170,6 +172,18 @@ void Writable(Reply& c, gdImagePtr im, const Format& format) {
     }
 }
 
+// Whether write wrote: a writer that can fail other than in its stream
+// says so; gd's writers' failures show in the stream.
+template <typename Write>
+bool Wrote(Write& write, gdImagePtr im, FILE* file) {
+    if constexpr (std::is_same_v<decltype(write(im, file)), bool>) {
+        return write(im, file);
+    } else {
+        write(im, file);
+        return true;
+    }
+}
+
 // A writer to a file: the arguments converted, the image checked, the file
 // named by argument n (name) opened, gd writes, the file closed. A file that
 // cannot be opened, or whose writing fails (a full disk), rejects the call:
@@ -183,8 +197,8 @@ int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::s
     if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
     File file(name.empty() ? nullptr : fopen(name.c_str(), "wb"));
     if (!file) c.badArgument(n, "cannot be opened for writing");
-    write(image.get(), file.get());
-    bool failed = ferror(file.get()) != 0;
+    bool failed = !Wrote(write, image.get(), file.get());
+    failed = ferror(file.get()) != 0 || failed;
     if (fclose(file.release()) != 0 || failed) c.refuse(n, "could not be written");
     return c.empty();
 }
@@ -205,26 +219,60 @@ int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
     return c.bytes(data.get(), size_t(size));
 }
 
+// gd's TIFF of an image, in memory, its alpha named unassociated
+// (tiffalpha.h); none when gd could not write it (it says so). In memory
+// first also because gd's writer, when a write to its stream fails,
+// returns without releasing what it holds: every failed write to a file
+// (a full disk) would leak libtiff's state and a row.
+void* TiffBytes(gdImagePtr im, int* size) {
+    uint64_t warned = GdWarnings();
+    Data data(gdImageTiffPtr(im, size));
+    if (!data || *size <= 0 || GdWarnings() != warned) return nullptr;
+    tiffalpha::NameUnassociated(static_cast<unsigned char*>(data.get()), size_t(*size));
+    return data.release();
+}
+
+// The same bytes written to a file; false when gd wrote none.
+bool WriteTiff(gdImagePtr im, FILE* file) {
+    int size = 0;
+    Data data(TiffBytes(im, &size));
+    if (data) fwrite(data.get(), 1, size_t(size), file);
+    return bool(data);
+}
+
+// gd's writer of a format to a file, which shows its failures in the
+// stream.
+template <void (*Write)(gdImagePtr, FILE*)>
+bool Streamed(gdImagePtr im, FILE* file) {
+    Write(im, file);
+    return true;
+}
+
 // The writers that gdImageFile picks by a file name's extension, with its
 // defaults for the arguments that their own functions take.
 struct Extension {
     const char* extension;
     const Format* format;
-    void (*write)(gdImagePtr, FILE*);
+    bool (*write)(gdImagePtr, FILE*);
 };
 
+void WriteWbmp(gdImagePtr im, FILE* f) { gdImageWBMP(im, gdImageColorClosest(im, 0, 0, 0), f); }
+void WriteBmp(gdImagePtr im, FILE* f) { gdImageBmp(im, f, 1); }
+void WriteJpeg(gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }
+void WriteGd2(gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }
+
 const Extension Extensions[] = {
-    {".gif", &Gif, gdImageGif},
-    {".gd", &Gd, gdImageGd},
-    {".wbmp", &Wbmp, [](gdImagePtr im, FILE* f) { gdImageWBMP(im, gdImageColorClosest(im, 0, 0, 0), f); }},
-    {".bmp", &Bmp, [](gdImagePtr im, FILE* f) { gdImageBmp(im, f, 1); }},
-    {".png", &Png, gdImagePng},
-    {".jpg", &Jpeg, [](gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }},
-    {".jpeg", &Jpeg, [](gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }},
-    {".tiff", &Tiff, gdImageTiff},
-    {".tif", &Tiff, gdImageTiff},
-    {".gd2", &Gd2, [](gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }},
-    {".webp", &Webp, gdImageWebp},
+    {".gif", &Gif, Streamed<gdImageGif>},
+    {".gd", &Gd, Streamed<gdImageGd>},
+    {".wbmp", &Wbmp, Streamed<WriteWbmp>},
+    {".bmp", &Bmp, Streamed<WriteBmp>},
+    {".png", &Png, Streamed<gdImagePng>},
+    {".jpg", &Jpeg, Streamed<WriteJpeg>},
+    {".jpeg", &Jpeg, Streamed<WriteJpeg>},
+    {".tiff", &Tiff, WriteTiff},
+    {".tif", &Tiff, WriteTiff},
+    {".gd2", &Gd2, Streamed<WriteGd2>},
+    {".webp", &Webp, Streamed<gdImageWebp>},
 };
 
 // The writer of a file name, as gdImageFile finds it: its last period on,
@@ -351,7 +399,7 @@ int ImageWebp(Args<fn::GdImageWebp> c) {
 // GdImageTiff(image, file) -> ""
 int ImageTiff(Args<fn::GdImageTiff> c) {
     gdImagePtr im = c.read<1>();
-    return WriteFile(c, im, Tiff, 2, c.read<2>(), gdImageTiff);
+    return WriteFile(c, im, Tiff, 2, c.read<2>(), WriteTiff);
 }
 
 // GdImageFile(image, file) -> "": the format from the name's extension.
@@ -448,7 +496,7 @@ int ImageWebpPtr(Args<fn::GdImageWebpPtr> c) {
 // GdImageTiffPtr(image) -> the bytes of a TIFF file
 int ImageTiffPtr(Args<fn::GdImageTiffPtr> c) {
     gdImagePtr im = c.read<1>();
-    return WriteString(c, im, Tiff, gdImageTiffPtr);
+    return WriteString(c, im, Tiff, TiffBytes);
 }
 
 // ---------------------------------------------------------------------------
