@@ -9,11 +9,13 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -172,6 +174,15 @@ void Writable(Reply& c, gdImagePtr im, const Format& format) {
     }
 }
 
+// The image as gd's writer of the format is to have it, or the call
+// refused.
+Prepared ForWriting(Reply& c, gdImagePtr im, const Format& format) {
+    Writable(c, im, format);
+    Prepared image(im, format.palette);
+    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    return image;
+}
+
 // Whether write wrote: a writer that can fail other than in its stream
 // says so; gd's writers' failures show in the stream.
 template <typename Write>
@@ -192,9 +203,7 @@ bool Wrote(Write& write, gdImagePtr im, FILE* file) {
 template <typename Write>
 int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
               Write write) {
-    Writable(c, im, format);
-    Prepared image(im, format.palette);
-    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    Prepared image = ForWriting(c, im, format);
     File file(name.empty() ? nullptr : fopen(name.c_str(), "wb"));
     if (!file) c.badArgument(n, "cannot be opened for writing");
     bool failed = !Wrote(write, image.get(), file.get());
@@ -209,9 +218,7 @@ int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::s
 template <typename Write>
 int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
                 const bool* nothing = nullptr) {
-    Writable(c, im, format);
-    Prepared image(im, format.palette);
-    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    Prepared image = ForWriting(c, im, format);
     int size = 0;
     Data data(write(image.get(), &size));
     if (!data && nothing && *nothing) return c.empty();
@@ -219,25 +226,82 @@ int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
     return c.bytes(data.get(), size_t(size));
 }
 
-// gd's TIFF of an image, in memory, its alpha named unassociated
-// (tiffalpha.h); none when gd could not write it (it says so). In memory
-// first also because gd's writer, when a write to its stream fails,
-// returns without releasing what it holds: every failed write to a file
-// (a full disk) would leak libtiff's state and a row.
-void* TiffBytes(gdImagePtr im, int* size) {
+// gd's writers' output in memory, as a file holds it: what a seek past
+// the end skips reads as zeros. (gd's own memory stream, of its ...Ptr
+// writers, leaves such bytes as its memory held them: libtiff aligns its
+// directory so, and gdImageTiffPtr's TIFF data has a byte of the heap in
+// it.) Nothing is thrown into gd: a write that finds no memory fails.
+class MemoryOut {
+public:
+    MemoryOut() {
+        ctx_.getC = [](gdIOCtxPtr) { return EOF; };
+        ctx_.getBuf = [](gdIOCtxPtr, void*, int) { return 0; };
+        ctx_.putC = [](gdIOCtxPtr ctx, int c) {
+            unsigned char byte = static_cast<unsigned char>(c);
+            Of(ctx)->put(&byte, 1);
+        };
+        ctx_.putBuf = [](gdIOCtxPtr ctx, const void* data, int n) {
+            return n > 0 && Of(ctx)->put(data, size_t(n)) ? n : 0;
+        };
+        ctx_.seek = [](gdIOCtxPtr ctx, const int at) {
+            if (at < 0) return 0;
+            Of(ctx)->at_ = size_t(at);
+            return 1;
+        };
+        ctx_.tell = [](gdIOCtxPtr ctx) { return long(Of(ctx)->at_); };
+        ctx_.gd_free = [](gdIOCtxPtr) {};
+        ctx_.data = this;
+    }
+    MemoryOut(const MemoryOut&) = delete;
+    MemoryOut& operator=(const MemoryOut&) = delete;
+
+    gdIOCtxPtr ctx() { return &ctx_; }
+    // What was written; false when a write failed.
+    bool good() const { return good_; }
+    std::vector<unsigned char>& bytes() { return bytes_; }
+
+private:
+    static MemoryOut* Of(gdIOCtxPtr ctx) { return static_cast<MemoryOut*>(ctx->data); }
+    bool put(const void* data, size_t n) {
+        try {
+            if (at_ + n > bytes_.size()) bytes_.resize(at_ + n);
+        } catch (const std::bad_alloc&) {
+            return good_ = false;
+        }
+        memcpy(bytes_.data() + at_, data, n);
+        at_ += n;
+        return true;
+    }
+
+    gdIOCtx ctx_{};
+    std::vector<unsigned char> bytes_;
+    size_t at_ = 0;
+    bool good_ = true;
+};
+
+// gd's TIFF of an image, in memory (MemoryOut), its alpha named
+// unassociated (tiffalpha.h); none when gd could not write it (it says
+// so). In memory first because gd's writer, when a write to its stream
+// fails, returns without releasing what it holds: every failed write to a
+// file (a full disk) would leak libtiff's state and a row.
+bool TiffBytes(gdImagePtr im, std::vector<unsigned char>* bytes) {
+    MemoryOut out;
     uint64_t warned = GdWarnings();
-    Data data(gdImageTiffPtr(im, size));
-    if (!data || *size <= 0 || GdWarnings() != warned) return nullptr;
-    tiffalpha::NameUnassociated(static_cast<unsigned char*>(data.get()), size_t(*size));
-    return data.release();
+    gdImageTiffCtx(im, out.ctx());
+    if (!out.good() || GdWarnings() != warned || out.bytes().empty() ||
+        out.bytes().size() > size_t(INT_MAX))
+        return false;
+    tiffalpha::NameUnassociated(out.bytes().data(), out.bytes().size());
+    bytes->swap(out.bytes());
+    return true;
 }
 
 // The same bytes written to a file; false when gd wrote none.
 bool WriteTiff(gdImagePtr im, FILE* file) {
-    int size = 0;
-    Data data(TiffBytes(im, &size));
-    if (data) fwrite(data.get(), 1, size_t(size), file);
-    return bool(data);
+    std::vector<unsigned char> bytes;
+    if (!TiffBytes(im, &bytes)) return false;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    return true;
 }
 
 // gd's writer of a format to a file, which shows its failures in the
@@ -496,7 +560,10 @@ int ImageWebpPtr(Args<fn::GdImageWebpPtr> c) {
 // GdImageTiffPtr(image) -> the bytes of a TIFF file
 int ImageTiffPtr(Args<fn::GdImageTiffPtr> c) {
     gdImagePtr im = c.read<1>();
-    return WriteString(c, im, Tiff, TiffBytes);
+    Prepared image = ForWriting(c, im, Tiff);
+    std::vector<unsigned char> bytes;
+    if (!TiffBytes(image.get(), &bytes)) c.refuse(0, "gd could not write the image as TIFF");
+    return c.bytes(bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------------------
