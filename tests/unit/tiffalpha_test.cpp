@@ -155,7 +155,9 @@ TEST(TiffAlpha, NamingUnassociatedChangesOnlyAnAssociatedValue) {
         tiffalpha::ExtraSample found = Find(renamed);
         EXPECT_EQ(found.meaning, meaning == 1 ? 2 : meaning);
         for (size_t i = 0; i < data.size(); ++i) {
-            if (i != found.at + 1) EXPECT_EQ(renamed[i], data[i]) << meaning << " at " << i;
+            if (i != found.at + 1) {
+                EXPECT_EQ(renamed[i], data[i]) << meaning << " at " << i;
+            }
         }
     }
     Bytes none;
