@@ -1,6 +1,7 @@
 // The functions about the package itself: GdLoadFuncs, GdDropFuncs and
 // GdVariable (the variables DEBUG, DEBUGFILE and VERSION).
 #include "functions.h"
+#include "images.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +12,11 @@ int InitialisePackage() {
     return 0;
 }
 
-int ShutdownPackage() { return 0; }
+// The images a program did not destroy go with it.
+int ShutdownPackage() {
+    images::DestroyAll();
+    return 0;
+}
 
 // GdLoadFuncs(...) -> 0. Under korvid the host has registered every function
 // already; loaded as a library, this registers them.

@@ -134,4 +134,12 @@ void Converted(uint32_t handle) {
 
 size_t Count() { return Live.size(); }
 
+void DestroyAll() {
+    // All at once: no brush or tile setting outlives its image.
+    for (auto& [handle, entry] : Live) gdImageDestroy(entry.image);
+    Live.clear();
+    FoundHandle = 0;
+    FoundImage = nullptr;
+}
+
 }  // namespace images
