@@ -466,8 +466,13 @@ int RxReturnBytes(RXSTRING* result, const void* data, size_t length) {
 
 namespace {
 
+// Whether the interpreter has been started in this process: before that,
+// its cleanup reads another library's thread-specific data as its own.
+bool InterpreterStarted = false;
+
 // RexxStart as a command, its result string not looked at.
 long Start(const char* name, const RXSTRING* argument, RXSTRING* instore, short* returnCode) {
+    InterpreterStarted = true;
     char buffer[250];
     RXSTRING result{sizeof buffer, buffer};
     long rc = long(RexxStart(argument ? 1 : 0, const_cast<RXSTRING*>(argument), name, instore,
@@ -536,7 +541,7 @@ long RunRexxImage(const char* name, const std::string& source, const std::string
 }
 
 int RestartRexxInterpreter() {
-    ReginaCleanup();
+    if (InterpreterStarted) ReginaCleanup();
     // OPTIONS SINGLE_INTERPRETER in a program makes its interpreter the one
     // that the interpreter's entry points (registration, the variable pool)
     // reach; the cleanup has freed that one, so the new one is made so.

@@ -432,8 +432,9 @@ class Test:
         self.chart_answers(want, "kill -9 of a worker")
 
     def workers(self):
-        """The workers of the server of two (the one with --root): its
-        processes whose parent is one of them, the master."""
+        """The workers of this test's server of two (the one with --root
+        and this test's directory): its processes whose parent is one of
+        them, the master."""
         parents = {}
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
@@ -443,7 +444,7 @@ class Test:
                     parents[int(pid)] = int(f.read().rsplit(")", 1)[1].split()[1])
             except OSError:
                 continue
-            if words[0] != self.setup.args.fcgi.encode() or b"--root" not in words:
+            if words[0] != self.setup.args.fcgi.encode() or self.setup.www.encode() not in words:
                 del parents[int(pid)]
         return sorted(pid for pid, parent in parents.items() if parent in parents)
 
