@@ -661,6 +661,7 @@ class Bench:
         servers = []
         try:
             servers.append(Serve(fpm, web / "fpm.out", lambda: (web / "fpm.sock").exists()))
+            self.fpm_master = servers[-1].pid
             servers.append(Serve(["lighttpd", "-D", "-f", web / "lighttpd.conf"],
                                  web / "lighttpd.out", lambda: Listening(port)))
             bodies = {}
@@ -771,7 +772,7 @@ class Bench:
         for pid, (parent, words) in processes.items():
             if words[:1] == [fcgi] and processes.get(parent, (0, []))[1][:1] == [fcgi]:
                 found["korvid-fcgi"][pid] = Memory(pid)
-            elif words and words[0].startswith("php-fpm: pool"):
+            elif parent == self.fpm_master:
                 found["php-fpm"][pid] = Memory(pid)
         return found
 
@@ -1064,7 +1065,7 @@ LONG_RUN_PROGRAMS = {
     "leak.cgi": "say 'Content-Type: text/plain'; say\n"
                 "do i = 1 to 5; im.i = GdImageCreateTrueColor(200, 200); end\n"
                 "call GdImageSetTile im.1, im.2\n"
-                "say 'left' im.1 <> '' im.5 <> ''\n",
+                "say 'left' (im.1 <> '') (im.5 <> '')\n",
     "fail.cgi": "im = GdImageCreate(100, 100)\nx = GdImageCreate('wide', 1)\n",
 }
 

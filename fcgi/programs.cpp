@@ -2,11 +2,12 @@
 
 #include "calder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -15,12 +16,17 @@ bool Same(const Program& program, const struct stat& info) {
            program.modified.tv_nsec == info.st_mtim.tv_nsec;
 }
 
+// The whole file, read with the system's calls: the C++ streams would
+// bring their locale machinery into every worker's memory.
 bool ReadFile(const std::string& file, std::string* text) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream contents;
-    contents << in.rdbuf();
-    *text = contents.str();
-    return !in.bad() && in.is_open();
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    text->clear();
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text->append(buffer, size_t(n));
+    close(fd);
+    return n == 0;
 }
 
 }  // namespace

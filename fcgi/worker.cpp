@@ -128,7 +128,7 @@ int Worker::Run() {
     // What a request frees stays for the next: returned to the system at
     // the end of every request, it comes back as page faults (a tenth of a
     // chart's time). The heap stays as large as the largest request's.
-    mallopt(M_TRIM_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
     pthread_sigmask(SIG_BLOCK, nullptr, &open_);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigdelset(&open_, s);
     if (FCGX_Init() != 0) {
