@@ -125,9 +125,9 @@ int Worker::Run() {
         return 1;
     }
     LogTo(streams_.WorkerErrors());
-    // What a request frees stays for the next: returned to the system at
-    // the end of every request, it comes back as page faults (a tenth of a
-    // chart's time). The heap stays as large as the largest request's.
+    // What a request frees stays for the next, up to a mebibyte: given back
+    // to the system after every request, it would come back as page faults
+    // (a tenth of a chart's time).
     mallopt(M_TRIM_THRESHOLD, 1 << 20);
     pthread_sigmask(SIG_BLOCK, nullptr, &open_);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigdelset(&open_, s);
