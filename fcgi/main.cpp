@@ -78,6 +78,18 @@ void EachItem(const std::string& list, Each each) {
 enum Option { Listen = 1, SocketMode, SocketOwner, Allow, Workers, MaxRequests, Timeout,
               ProgramFile, Extensions, Root, Help, Version };
 
+// The options that take a whole number: its least value and its setting.
+const struct NumberOption {
+    Option option;
+    const char* name;
+    long minimum;
+    long Settings::*setting;
+} NumberOptions[] = {
+    {Workers, "workers", 1, &Settings::workers},
+    {MaxRequests, "max-requests", 0, &Settings::maxRequests},
+    {Timeout, "timeout", 1, &Settings::timeout},
+};
+
 // Reads the command line into settings; false after a message.
 bool ReadOptions(int argc, char** argv, Settings* settings) {
     static const option options[] = {
@@ -95,7 +107,7 @@ bool ReadOptions(int argc, char** argv, Settings* settings) {
         {"version", no_argument, nullptr, Version},
         {nullptr, 0, nullptr, 0},
     };
-    settings->workers = int(sysconf(_SC_NPROCESSORS_ONLN));
+    settings->workers = sysconf(_SC_NPROCESSORS_ONLN);
     if (settings->workers < 1) settings->workers = 1;
     bool allowed = false, listed = false;
     auto bad = [](const char* name, const char* value, const char* why) {
@@ -103,7 +115,14 @@ bool ReadOptions(int argc, char** argv, Settings* settings) {
         return false;
     };
     for (int index = 0, o; (o = getopt_long(argc, argv, "", options, &index)) != -1;) {
-        long n = 0;
+        const NumberOption* number = nullptr;
+        for (const NumberOption& row : NumberOptions) number = row.option == o ? &row : number;
+        if (number) {
+            if (!Number(optarg, number->minimum, &(settings->*number->setting)))
+                return bad(number->name, optarg,
+                           ("not a whole number from " + std::to_string(number->minimum)).c_str());
+            continue;
+        }
         switch (o) {
         case Listen: settings->listen = optarg; break;
         case SocketMode: {
@@ -126,18 +145,6 @@ bool ReadOptions(int argc, char** argv, Settings* settings) {
             if (!good) return bad("allow", optarg, "not an address or ADDRESS/BITS");
             break;
         }
-        case Workers:
-            if (!Number(optarg, 1, &n)) return bad("workers", optarg, "not a number from 1");
-            settings->workers = int(n);
-            break;
-        case MaxRequests:
-            if (!Number(optarg, 0, &n)) return bad("max-requests", optarg, "not a number from 0");
-            settings->maxRequests = n;
-            break;
-        case Timeout:
-            if (!Number(optarg, 1, &n)) return bad("timeout", optarg, "not a number of seconds from 1");
-            settings->timeout = int(n);
-            break;
         case ProgramFile:
             settings->program = Resolved(optarg);
             if (settings->program.empty()) return bad("program", optarg, strerror(errno));

@@ -11,9 +11,9 @@ struct Settings {
     unsigned socketMode = 0660;      // of a Unix socket it makes
     std::string socketOwner;         // USER[:GROUP] of that socket; empty: its maker
     std::vector<Network> allow;      // who may connect over TCP
-    int workers = 1;
+    long workers = 1;
     long maxRequests = 0;            // a worker's requests before it is replaced; 0: no limit
-    int timeout = 30;                // seconds a request may take
+    long timeout = 30;               // seconds a request may take
     std::string program;             // run for every request; empty: SCRIPT_FILENAME's
     std::vector<std::string> extensions{".rexx", ".rex", ".cgi"};
     std::string root;                // the programs run lie under it; empty: anywhere

@@ -96,7 +96,7 @@ void Answer(FCGX_Stream* out, int status, const char* reason) {
 class Worker {
 public:
     Worker(const Settings& settings, int listener)
-        : settings_(settings), listener_(listener), watchdog_(settings.timeout) {}
+        : settings_(settings), listener_(listener), watchdog_(int(settings.timeout)) {}
     int Run();
 
 private:
@@ -199,7 +199,7 @@ bool Worker::NextRequest() {
         int ready = ppoll(&waiting, 1, fresh ? &limit : nullptr, &open_);
         if (ready > 0) return true;
         if (ready == 0) {
-            Log("closed a connection that sent no request in %d seconds", settings_.timeout);
+            Log("closed a connection that sent no request in %ld seconds", settings_.timeout);
             close(request_.ipcFd);
             request_.ipcFd = -1;
         }
