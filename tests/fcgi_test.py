@@ -532,7 +532,33 @@ def allow_and_modes(args, work):
     ok = not os.path.exists(sock)
     print(("ok    " if ok else "FAIL  ") + "the socket made is removed at the end")
     failures += [] if ok else ["socket removed"]
-    return failures + spawned(args, work)
+    return failures + stopped_in_flight(args, work) + spawned(args, work)
+
+
+def stopped_in_flight(args, work):
+    """SIGTERM to the master while a request runs: the request is answered
+    whole, then the server ends. The program sends the signal itself (to
+    its worker's parent), so nothing here depends on timing."""
+    sock = os.path.join(work, "stopping.sock")
+    program = os.path.join(work, "stop.rexx")
+    with open(program, "w") as f:
+        f.write(TEXT + "address system 'w=$(cut -d\" \" -f4 /proc/$PPID/stat); "
+                "kill -TERM $(cut -d\" \" -f4 /proc/$w/stat)'\n"
+                "address system 'sleep 1'\nsay 'finished'\n")
+    server = subprocess.Popen([args.fcgi, "--workers", "2", "--listen", sock],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: os.path.exists(sock) and Nginx.accepts(sock), "the server to stop")
+        out, _, ended = fastcgi(sock, {"SCRIPT_FILENAME": program})
+        server.wait(timeout=WAIT)
+    finally:
+        if server.poll() is None:
+            server.kill()
+            server.wait()
+    ok = ended and out.endswith(b"\n\nfinished\n") and server.returncode == 0
+    print(("ok    " if ok else "FAIL  ") + f"SIGTERM: the request in flight is answered, then the "
+          f"server ends ({out!r}, {server.returncode})")
+    return [] if ok else ["SIGTERM"]
 
 
 def spawned(args, work):
