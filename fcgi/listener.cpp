@@ -94,7 +94,8 @@ bool TcpSocket(const Settings& settings, Listener* listener, std::string* error)
     size_t colon = text.rfind(':');
     if (colon == std::string::npos) return *error = text + ": not HOST:PORT or a socket path", false;
     std::string host = text.substr(0, colon), port = text.substr(colon + 1);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     addrinfo hints{};
     hints.ai_flags = AI_PASSIVE;
     hints.ai_socktype = SOCK_STREAM;
@@ -120,9 +121,10 @@ bool TcpSocket(const Settings& settings, Listener* listener, std::string* error)
 }  // namespace
 
 bool OpenListener(const Settings& settings, Listener* listener, std::string* error) {
-    bool opened = settings.listen.empty()                          ? HandedOver(listener, error)
-                  : settings.listen.find('/') != std::string::npos ? UnixSocket(settings, listener, error)
-                                                                   : TcpSocket(settings, listener, error);
+    bool opened = settings.listen.empty() ? HandedOver(listener, error)
+                  : settings.listen.find('/') != std::string::npos
+                      ? UnixSocket(settings, listener, error)
+                      : TcpSocket(settings, listener, error);
     if (!opened) return false;
     // The workers accept on it side by side: one that finds no connection
     // left goes back to waiting.

@@ -212,8 +212,10 @@ int Serve(const Settings& settings, const Listener& listener) {
                 bool young = Clock::now() - worker->second < std::chrono::seconds(1);
                 workers.erase(worker);
                 bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-                if (WIFSIGNALED(status)) Log("worker %d was killed by signal %d", int(pid), WTERMSIG(status));
-                else if (!clean) Log("worker %d ended with status %d", int(pid), WEXITSTATUS(status));
+                if (WIFSIGNALED(status))
+                    Log("worker %d was killed by signal %d", int(pid), WTERMSIG(status));
+                else if (!clean)
+                    Log("worker %d ended with status %d", int(pid), WEXITSTATUS(status));
                 if (stopping) continue;
                 // One that cannot even start is not started again and again.
                 if (young && !clean) sleep(1);

@@ -80,7 +80,7 @@ private:
     std::vector<char*> own_, run_;
 };
 
-// Reads what is left of a request's input, unread: a connection that the
+// Reads the rest of a request's input and drops it: a connection that the
 // web server keeps open carries the next request after it.
 void Drain(FCGX_Stream* in) {
     char buffer[4096];
@@ -167,7 +167,10 @@ int Worker::Run() {
         watchdog_.Disarm();
         if (interpreted_) {
             // Everything a program left in the interpreter goes with it.
-            RestartRexxInterpreter();
+            if (RestartRexxInterpreter() != 0) {
+                Log("the package's functions cannot be registered again; the worker ends");
+                return 1;
+            }
             CatchStopSignals();
             interpreted_ = false;
         }
@@ -176,10 +179,11 @@ int Worker::Run() {
     return 0;
 }
 
-// Waits, with the stop signals let through, until a request's first bytes
-// arrive: on the connection that the web server kept open after the last
-// request, or on a new one, which has the time limit to send them. False
-// when the worker is to stop.
+// Waits until a request's first bytes arrive: on the connection that the
+// web server kept open after the last request, or on a new one, which has
+// the time limit to send them. The stop signals are let through while no
+// connection is in hand or the kept one idles, not once a new one is
+// accepted: its request is served first. False when the worker is to stop.
 bool Worker::NextRequest() {
     bool fresh = false;
     while (!Stopping) {
@@ -196,7 +200,8 @@ bool Worker::NextRequest() {
         }
         pollfd waiting{request_.ipcFd, POLLIN, 0};
         timespec limit{settings_.timeout, 0};
-        int ready = ppoll(&waiting, 1, fresh ? &limit : nullptr, &open_);
+        int ready = fresh ? ppoll(&waiting, 1, &limit, nullptr)
+                          : ppoll(&waiting, 1, nullptr, &open_);
         if (ready > 0) return true;
         if (ready == 0) {
             Log("closed a connection that sent no request in %ld seconds", settings_.timeout);
