@@ -4,9 +4,22 @@
 
 #include <unistd.h>
 
+Watchdog::~Watchdog() {
+    if (!started_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    pthread_join(thread_, nullptr);
+}
+
 void Watchdog::Start() {
-    thread_ = std::thread(&Watchdog::Watch, this);
-    thread_.detach();
+    auto watch = [](void* watchdog) -> void* {
+        static_cast<Watchdog*>(watchdog)->Watch();
+        return nullptr;
+    };
+    started_ = pthread_create(&thread_, nullptr, watch, this) == 0;
 }
 
 void Watchdog::Arm(FCGX_Request* request) {
@@ -39,11 +52,9 @@ void Watchdog::Disarm() {
 }
 
 void Watchdog::Watch() {
-    for (;;) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return ending_; }))
         if (phase_ != Phase::Idle && Clock::now() >= deadline_) Expire();
-    }
 }
 
 void Watchdog::Expire() {

@@ -9,14 +9,18 @@
 
 #include <fcgiapp.h>
 
+#include <pthread.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class Watchdog {
 public:
     explicit Watchdog(int seconds) : limit_(seconds) {}
+    // Ends the thread.
+    ~Watchdog();
     // Starts the thread; the signals the caller blocks stay blocked in it.
     void Start();
     // A request has arrived: its time starts now.
@@ -36,9 +40,14 @@ private:
 
     int limit_;
     std::mutex mutex_;
+    std::condition_variable wake_;  // the thread's second, cut short at the end
+    bool ending_ = false;
     Phase phase_ = Phase::Idle;
     Clock::time_point deadline_;
     FCGX_Request* request_ = nullptr;
     std::string program_;
-    std::thread thread_;
+    // A thread of the system's own: it may end the process while it runs,
+    // and nothing of it is then left on the heap.
+    pthread_t thread_{};
+    bool started_ = false;
 };
