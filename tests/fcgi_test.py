@@ -572,16 +572,18 @@ def spawned(args, work):
     program = os.path.join(work, "hello.rexx")
     with open(program, "w") as f:
         f.write(TEXT + "say 'hello' value('QUERY_STRING', , 'ENVIRONMENT')\n")
-    server = subprocess.Popen([spawner, "-n", "-s", sock, "--", args.fcgi, "--workers", "1"],
+    # The one program of --program runs whatever the request names.
+    server = subprocess.Popen([spawner, "-n", "-s", sock, "--", args.fcgi, "--workers", "1",
+                               "--program", program],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_until(lambda: os.path.exists(sock) and Nginx.accepts(sock), "spawn-fcgi's socket")
-        out, _, _ = fastcgi(sock, {"SCRIPT_FILENAME": program, "QUERY_STRING": "from=spawn-fcgi"})
+        out, _, _ = fastcgi(sock, {"SCRIPT_FILENAME": "/etc/passwd", "QUERY_STRING": "from=spawn-fcgi"})
     finally:
         server.terminate()
         server.wait(timeout=WAIT)
     ok = out.endswith(b"\n\nhello from=spawn-fcgi\n")
-    print(("ok    " if ok else "FAIL  ") + f"spawned by spawn-fcgi: answers ({out!r})")
+    print(("ok    " if ok else "FAIL  ") + f"spawned by spawn-fcgi, --program: answers ({out!r})")
     return [] if ok else ["spawn-fcgi"]
 
 
