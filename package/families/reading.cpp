@@ -3,9 +3,11 @@
 // that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
 // what its data holds: true colour stays true colour, alpha stays.
 #include "announced.h"
+#include "copies.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
+#include "tiffalpha.h"
 #include "xpm.h"
 
 #include <algorithm>
@@ -80,12 +82,23 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
+// gd's JPEG reader that does not ignore libjpeg's warnings only writes the
+// first of them (gd 2.3.3 has its test that would then give no image
+// switched off): a damaged file that libjpeg finished in grey comes back
+// all the same. A warning during the read gives no image.
+gdImagePtr ReadStrictJpeg(FILE* file) {
+    uint64_t warned = GdWarnings();
+    Image im(gdImageCreateFromJpegEx(file, 0));
+    return GdWarnings() == warned ? im.release() : nullptr;
+}
+
 const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
 const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
+const Reader StrictJpeg{ReadStrictJpeg, announced::JpegNeeds, false};
 const Reader Gif{ReadGif, announced::GifNeeds, false};
 const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
 const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
+const Reader Tiff{tiffalpha::Read, announced::TiffNeeds, true};
 const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
 const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
 const Reader Xpm{xpm::Read, announced::XpmNeeds, false};
@@ -181,8 +194,8 @@ int ReadFormat(Of c, const Reader& reader) {
 }
 
 // A reader of every format: the format from the first bytes, a JPEG turned
-// the way its EXIF orientation says.
-int ReadAny(Reply& c, const Source& data) {
+// the way its EXIF orientation says unless turn is 0.
+int ReadAny(Reply& c, const Source& data, bool turn) {
     const Reader* reader = nullptr;
     int orientation = 0;
     if (data.file) {
@@ -191,17 +204,23 @@ int ReadAny(Reply& c, const Source& data) {
         rewind(data.file.get());
         detect::Format format = detect::Detect(head, n, data.size);
         reader = ReaderOf(format);
-        if (format == detect::Format::Jpeg) orientation = exif::JpegOrientation(data.file.get());
+        if (format == detect::Format::Jpeg && turn) orientation = exif::JpegOrientation(data.file.get());
     }
     return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
 }
 
 }  // namespace
 
-// GdImageCreateFromFile(file) -> handle or ""
-int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
-// GdImageCreateFromString(data) -> handle or ""
-int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) { return ReadAny(c, c.read<1>()); }
+// GdImageCreateFromFile(file [, turn]) -> handle or ""
+int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) {
+    Source file = c.read<1>();
+    return ReadAny(c, file, c.optional<2>(1));
+}
+// GdImageCreateFromString(data [, turn]) -> handle or ""
+int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) {
+    Source data = c.read<1>();
+    return ReadAny(c, data, c.optional<2>(1));
+}
 
 int ImageCreateFromGif(Args<fn::GdImageCreateFromGif> c) { return ReadFormat(c, Gif); }
 int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, Bmp); }
@@ -209,3 +228,10 @@ int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, 
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
 int ImageCreateFromXpm(Args<fn::GdImageCreateFromXpm> c) { return ReadFormat(c, Xpm); }
+
+// GdImageCreateFromJpegEx(file, ignoreWarnings) -> handle or ""
+int ImageCreateFromJpegEx(Args<fn::GdImageCreateFromJpegEx> c) {
+    Source file = c.read<1>();
+    const Reader& reader = c.read<2>() ? Jpeg : StrictJpeg;
+    return c.created(Kept(Read(file, reader), reader));
+}
