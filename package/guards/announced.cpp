@@ -315,7 +315,7 @@ uint64_t TiffNeeds(FILE* file) {
 // The values of an XPM file: width, height, colours and characters a
 // pixel, in the first string of an XPM 3 file ("/* XPM */", then C text)
 // or on the second line of an XPM 2 file ("! XPM2"). Every pixel is
-// written with its characters.
+// written with its characters, one at least.
 uint64_t XpmNeeds(FILE* file) {
     char head[4096];
     size_t n = fread(head, 1, sizeof head - 1, file);
@@ -334,7 +334,10 @@ uint64_t XpmNeeds(FILE* file) {
     unsigned long width = 0, height = 0, colours = 0, characters = 0;
     if (!values || sscanf(values + 1, "%lu %lu %lu %lu", &width, &height, &colours, &characters) != 4)
         return 0;
-    if (width > UINT32_MAX || height > UINT32_MAX || characters > UINT32_MAX) return NeverEnough;
+    // Of no characters a pixel, libXpm makes any number of pixels from a
+    // few bytes (ImageMagick refuses such a header).
+    if (characters == 0 || width > UINT32_MAX || height > UINT32_MAX || characters > UINT32_MAX)
+        return NeverEnough;
     uint64_t pixels = uint64_t(width) * height;
     return pixels > NeverEnough / (characters + 1) ? NeverEnough : pixels * characters;
 }

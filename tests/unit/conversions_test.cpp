@@ -350,6 +350,7 @@ TEST(XpmHeader, EveryPixelTakesItsCharacters) {
         {"/* XPM */\n\"2 2 1\",\n", 0},
         {"/* XPM */\n\"4294967295 4294967295 1 4294967295\",\n", announced::NeverEnough},
         {"/* XPM */\n\"4294967296 1 1 1\",\n", announced::NeverEnough},
+        {"/* XPM */\n\"3000 3000 1 0\",\n", announced::NeverEnough},
         {"#define a_width 8\n", 0},
     };
     for (const auto& c : cases) {
