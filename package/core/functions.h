@@ -47,6 +47,11 @@ using Args = decltype(ArgumentsOf<F>(
 // the image, or off it.
 int64_t DrawingBudget(gdImagePtr im);
 
+// reading.cpp: how the picture of the data is meant to be shown, as an
+// EXIF orientation: a JPEG's by its EXIF data, an AVIF's or HEIF's by the
+// irot and imir of its primary image; 0 for none, and for other formats.
+int ShownOrientation(const Source& data);
+
 // text.cpp: TrueType fonts by file again, as at start-up (GdFTUseFontConfig).
 void ResetFontNames();
 

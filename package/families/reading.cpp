@@ -1,12 +1,16 @@
 // Reading images whatever their format (found from the data's first
 // bytes), from files and from strings, and the readers of the formats
-// that came with gd 2: GIF, BMP, TGA, WebP, TIFF, AVIF and HEIF. Each image
-// keeps what its data holds: true colour stays true colour, alpha stays.
+// that came with gd 2: GIF, BMP, TGA, WebP, TIFF, XPM, AVIF and HEIF. Each
+// image keeps what its data holds: true colour stays true colour, alpha
+// stays.
+#include "announced.h"
 #include "bmff.h"
+#include "copies.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
-#include "announced.h"
+#include "tiffalpha.h"
+#include "xpm.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,14 +84,26 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
+// gd's JPEG reader that does not ignore libjpeg's warnings only writes the
+// first of them (gd 2.3.3 has its test that would then give no image
+// switched off): a damaged file that libjpeg finished in grey comes back
+// all the same. A warning during the read gives no image.
+gdImagePtr ReadStrictJpeg(FILE* file) {
+    uint64_t warned = GdWarnings();
+    Image im(gdImageCreateFromJpegEx(file, 0));
+    return GdWarnings() == warned ? im.release() : nullptr;
+}
+
 const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
 const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
+const Reader StrictJpeg{ReadStrictJpeg, announced::JpegNeeds, false};
 const Reader Gif{ReadGif, announced::GifNeeds, false};
 const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
 const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
+const Reader Tiff{tiffalpha::Read, announced::TiffNeeds, true};
 const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
 const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
+const Reader Xpm{xpm::Read, announced::XpmNeeds, false};
 const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
 const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
 const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
@@ -104,6 +120,7 @@ const Reader* ReaderOf(detect::Format format) {
         case detect::Format::Tiff: return &Tiff;
         case detect::Format::Gd2: return &Gd2;
         case detect::Format::Gd: return &Gd;
+        case detect::Format::Xpm: return &Xpm;
         case detect::Format::Xbm: return &Xbm;
         case detect::Format::Wbmp: return &Wbmp;
         case detect::Format::Tga: return &Tga;
@@ -193,33 +210,51 @@ int ReadFormat(Of c, const Reader& reader) {
     return c.created(Kept(Read(c.template read<1>(), reader), reader));
 }
 
+// The format of the data, from its first bytes; the file is rewound.
+detect::Format FormatOf(const Source& data) {
+    if (!data.file) return detect::Format::None;
+    unsigned char head[detect::HeadSize];
+    size_t n = fread(head, 1, sizeof head, data.file.get());
+    rewind(data.file.get());
+    return detect::Detect(head, n, data.size);
+}
+
 // A reader of every format: the format from the first bytes, a JPEG, AVIF
-// or HEIF picture turned the way it is meant to be shown.
-int ReadAny(Reply& c, const Source& data) {
-    const Reader* reader = nullptr;
-    int orientation = 0;
-    if (data.file) {
-        unsigned char head[detect::HeadSize];
-        size_t n = fread(head, 1, sizeof head, data.file.get());
-        rewind(data.file.get());
-        detect::Format format = detect::Detect(head, n, data.size);
-        reader = ReaderOf(format);
-        orientation = Orientation(format, data.file.get());
-    }
+// or HEIF picture turned the way it is meant to be shown unless turn is 0.
+int ReadAny(Reply& c, const Source& data, bool turn) {
+    detect::Format format = FormatOf(data);
+    const Reader* reader = ReaderOf(format);
+    int orientation = turn && reader ? Orientation(format, data.file.get()) : 0;
     return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
 }
 
 }  // namespace
 
-// GdImageCreateFromFile(file) -> handle or ""
-int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
-// GdImageCreateFromString(data) -> handle or ""
-int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) { return ReadAny(c, c.read<1>()); }
+int ShownOrientation(const Source& data) { return Orientation(FormatOf(data), data.file.get()); }
+
+// GdImageCreateFromFile(file [, turn]) -> handle or ""
+int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) {
+    Source file = c.read<1>();
+    return ReadAny(c, file, c.optional<2>(1));
+}
+// GdImageCreateFromString(data [, turn]) -> handle or ""
+int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) {
+    Source data = c.read<1>();
+    return ReadAny(c, data, c.optional<2>(1));
+}
 
 int ImageCreateFromGif(Args<fn::GdImageCreateFromGif> c) { return ReadFormat(c, Gif); }
 int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, Bmp); }
 int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromXpm(Args<fn::GdImageCreateFromXpm> c) { return ReadFormat(c, Xpm); }
 int ImageCreateFromAvif(Args<fn::GdImageCreateFromAvif> c) { return ReadFormat(c, Avif); }
 int ImageCreateFromHeif(Args<fn::GdImageCreateFromHeif> c) { return ReadFormat(c, Heif); }
+
+// GdImageCreateFromJpegEx(file, ignoreWarnings) -> handle or ""
+int ImageCreateFromJpegEx(Args<fn::GdImageCreateFromJpegEx> c) {
+    Source file = c.read<1>();
+    const Reader& reader = c.read<2>() ? Jpeg : StrictJpeg;
+    return c.created(Kept(Read(file, reader), reader));
+}

@@ -314,6 +314,36 @@ uint64_t TiffNeeds(FILE* file) {
     return pixels > FreePixels ? pixels / 16384 : 0;
 }
 
+// The values of an XPM file: width, height, colours and characters a
+// pixel, in the first string of an XPM 3 file ("/* XPM */", then C text)
+// or on the second line of an XPM 2 file ("! XPM2"). Every pixel is
+// written with its characters, one at least.
+uint64_t XpmNeeds(FILE* file) {
+    char head[4096];
+    size_t n = fread(head, 1, sizeof head - 1, file);
+    rewind(file);
+    head[n] = 0;
+    const char* values = nullptr;
+    if (strncmp(head, "! XPM2", 6) == 0) {
+        values = strchr(head, '\n');
+    } else if (strncmp(head, "/* XPM */", 9) == 0) {
+        for (const char* at = head + 9; *at && !values; ++at) {
+            if (at[0] == '/' && at[1] == '*') at = strstr(at + 2, "*/");
+            if (!at) break;
+            if (*at == '"') values = at;
+        }
+    }
+    unsigned long width = 0, height = 0, colours = 0, characters = 0;
+    if (!values || sscanf(values + 1, "%lu %lu %lu %lu", &width, &height, &colours, &characters) != 4)
+        return 0;
+    // Of no characters a pixel, libXpm makes any number of pixels from a
+    // few bytes (ImageMagick refuses such a header).
+    if (characters == 0 || width > UINT32_MAX || height > UINT32_MAX || characters > UINT32_MAX)
+        return NeverEnough;
+    uint64_t pixels = uint64_t(width) * height;
+    return pixels > NeverEnough / (characters + 1) ? NeverEnough : pixels * characters;
+}
+
 // AV1 and HEVC code a plain picture of any size in a few hundred bytes (a
 // white AVIF of 8192 x 8192 pixels in 1203), so their data bound nothing.
 // This many pixels hold the largest camera photos (some 100 megapixels)

@@ -30,5 +30,6 @@ uint64_t WebpNeeds(FILE* file);
 uint64_t TiffNeeds(FILE* file);
 uint64_t AvifNeeds(FILE* file);
 uint64_t HeifNeeds(FILE* file);
+uint64_t XpmNeeds(FILE* file);
 
 }  // namespace announced
