@@ -48,7 +48,8 @@ bool OfFamilyAsked(const Functions* f, FcPattern* pattern, FcPattern* match) {
     bool strong = false;
     FcValue family;
     FcValueBinding binding;
-    for (int i = 0; f->FcPatternGetWithBinding(pattern, FC_FAMILY, i, &family, &binding) == FcResultMatch;
+    for (int i = 0; f->FcPatternGetWithBinding(pattern, FC_FAMILY, i, &family, &binding) ==
+                    FcResultMatch;
          ++i) {
         if (family.type != FcTypeString) continue;
         strong = strong || binding == FcValueBindingStrong;

@@ -288,9 +288,10 @@ int WriteEncoded(Reply& c, gdImagePtr im, const Format& format, int n, const std
     Prepared image = ForWriting(c, im, format);
     int size = 0;
     Data data(write(image.get(), &size));
-    if (!data || size <= 0) c.refuse(0, "gd could not write the image as " + std::string(format.name));
-    return Store(c, n, name,
-                 [&](FILE* file) { return fwrite(data.get(), 1, size_t(size), file) == size_t(size); });
+    if (!data || size <= 0)
+        c.refuse(0, "gd could not write the image as " + std::string(format.name));
+    size_t bytes = size_t(size);
+    return Store(c, n, name, [&](FILE* file) { return fwrite(data.get(), 1, bytes, file) == bytes; });
 }
 
 // gd's writers' output in memory, as a file holds it: what a seek past

@@ -334,7 +334,8 @@ Items Read(FILE* file) {
 
     for (const Box& property : properties) {
         if (property.is("ispe")) items.largest = std::max(items.largest, IspePixels(property));
-        if (property.is("hvcC")) items.largest = std::max(items.largest, HevcPixels(property.contents));
+        if (property.is("hvcC"))
+            items.largest = std::max(items.largest, HevcPixels(property.contents));
     }
     const Box* iinf = Find(meta, "iinf");
     const Box* iloc = Find(meta, "iloc");
@@ -348,7 +349,8 @@ Items Read(FILE* file) {
         if ((type != "grid" && type != "iovl") || location == locations.end()) continue;
         Bytes held = idat ? idat->contents : Bytes();
         std::vector<unsigned char> head = ItemData(file, held, location->second);
-        items.largest = std::max(items.largest, CanvasPixels(type, Bytes{head.data(), head.size()}));
+        uint64_t canvas = CanvasPixels(type, Bytes{head.data(), head.size()});
+        items.largest = std::max(items.largest, canvas);
     }
     rewind(file);
 
@@ -364,10 +366,9 @@ Items Read(FILE* file) {
             const Box& property = properties[index - 1];
             if (property.is("ispe")) items.pixels = Sum(items.pixels, IspePixels(property));
             if (id != primary) continue;
-            if (property.is("irot"))
-                items.orientation = Then(items.orientation, Rotations[property.contents.byte(0) & 3]);
-            if (property.is("imir"))
-                items.orientation = Then(items.orientation, Mirrors[property.contents.byte(0) & 1]);
+            uint32_t value = property.contents.byte(0);
+            if (property.is("irot")) items.orientation = Then(items.orientation, Rotations[value & 3]);
+            if (property.is("imir")) items.orientation = Then(items.orientation, Mirrors[value & 1]);
         }
     }
     return items;

@@ -76,7 +76,9 @@ bool Tga(Bytes b) {
 Format Brands(Bytes b) {
     if (b.n < 16 || memcmp(b.at + 4, "ftyp", 4) != 0) return Format::None;
     uint32_t size = uint32_t(b.at[0]) << 24 | b.at[1] << 16 | b.at[2] << 8 | b.at[3];
-    auto is = [](const unsigned char* brand, const char* name) { return memcmp(brand, name, 4) == 0; };
+    auto is = [](const unsigned char* brand, const char* name) {
+        return memcmp(brand, name, 4) == 0;
+    };
     auto compatible = [&](const char* first, const char* second) {
         for (size_t at = 16; at + 4 <= size && at + 4 <= b.n; at += 4)
             if (is(b.at + at, first) || is(b.at + at, second)) return true;

@@ -19,7 +19,9 @@ using Bytes = std::string;
 Bytes U8(uint32_t v) { return Bytes(1, char(v)); }
 Bytes U16(uint32_t v) { return U8(v >> 8) + U8(v); }
 Bytes U32(uint32_t v) { return U16(v >> 16) + U16(v); }
-Bytes Box(const char* type, const Bytes& contents) { return U32(uint32_t(8 + contents.size())) + type + contents; }
+Bytes Box(const char* type, const Bytes& contents) {
+    return U32(uint32_t(8 + contents.size())) + type + contents;
+}
 Bytes FullBox(const char* type, uint32_t version, uint32_t flags, const Bytes& contents) {
     return Box(type, U8(version) + U8(flags >> 16) + U16(flags & 0xffff) + contents);
 }
@@ -29,7 +31,8 @@ Bytes Imir(uint32_t mode) { return Box("imir", U8(mode)); }
 
 // ipma of version 0 (16-bit item numbers) with the property indexes of
 // each item, 7 bits each, or 15 with wide.
-Bytes Ipma(const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& items, bool wide = false) {
+using Indexes = std::vector<std::pair<uint32_t, std::vector<uint32_t>>>;
+Bytes Ipma(const Indexes& items, bool wide = false) {
     Bytes entries = U32(uint32_t(items.size()));
     for (const auto& [id, indexes] : items) {
         entries += U16(id) + U8(uint32_t(indexes.size()));
@@ -43,14 +46,18 @@ Bytes Ftyp() { return Box("ftyp", Bytes("heic") + U32(0) + "mif1heic"); }
 // A file of the boxes given inside meta, after an ftyp, with primary item 1
 // unless meta holds its own pitm.
 Bytes File(const Bytes& inMeta, const Bytes& after = "") {
-    return Ftyp() + FullBox("meta", 0, 0, FullBox("hdlr", 0, 0, U32(0) + "pict" + Bytes(13, '\0')) + inMeta) + after;
+    Bytes hdlr = FullBox("hdlr", 0, 0, U32(0) + "pict" + Bytes(13, '\0'));
+    return Ftyp() + FullBox("meta", 0, 0, hdlr + inMeta) + after;
 }
 
 Bytes Pitm(uint32_t id) { return FullBox("pitm", 0, 0, U16(id)); }
-Bytes Iprp(const Bytes& properties, const Bytes& ipma) { return Box("iprp", Box("ipco", properties) + ipma); }
+Bytes Iprp(const Bytes& properties, const Bytes& ipma) {
+    return Box("iprp", Box("ipco", properties) + ipma);
+}
 
 bmff::Items Read(const Bytes& data) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fmemopen(const_cast<char*>(data.data()), data.size(), "rb"), fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(
+        fmemopen(const_cast<char*>(data.data()), data.size(), "rb"), fclose);
     EXPECT_NE(file, nullptr);
     bmff::Items items = bmff::Read(file.get());
     EXPECT_EQ(ftell(file.get()), 0) << "the file is rewound";
@@ -114,15 +121,17 @@ TEST(Bmff, ThePrimaryImageTurnsAsItsPropertiesSayInTheirOrder) {
     };
     for (const Case& c : cases) {
         Bytes ipma = Ipma({{2, {2}}, {1, c.primary}});  // item 2 is turned too: no matter
-        EXPECT_EQ(Read(File(Pitm(1) + Iprp(c.properties, ipma))).orientation, c.orientation) << c.what;
+        EXPECT_EQ(Read(File(Pitm(1) + Iprp(c.properties, ipma))).orientation, c.orientation)
+            << c.what;
         Bytes wide = Ipma({{1, c.primary}}, true);
         EXPECT_EQ(Read(File(Pitm(1) + Iprp(c.properties, wide))).orientation, c.orientation)
             << c.what << ", 15-bit indexes";
     }
     // pitm of version 1 names the primary item in 32 bits.
     Bytes ipma = Ipma({{7, {1, 2}}});
-    EXPECT_EQ(Read(File(FullBox("pitm", 1, 0, U32(7)) + Iprp(Ispe(4, 3) + Irot(1), ipma))).orientation, 8);
-    EXPECT_EQ(Read(File(Pitm(6) + Iprp(Ispe(4, 3) + Irot(1), ipma))).orientation, 1) << "another primary";
+    Bytes turned = Iprp(Ispe(4, 3) + Irot(1), ipma);
+    EXPECT_EQ(Read(File(FullBox("pitm", 1, 0, U32(7)) + turned)).orientation, 8);
+    EXPECT_EQ(Read(File(Pitm(6) + turned)).orientation, 1) << "another primary";
 }
 
 // ---------------------------------------------------------------------------
@@ -193,12 +202,30 @@ Bytes Sps(uint64_t w, uint64_t h, uint32_t subLayers, uint32_t chroma) {
 // An hvcC property with the NAL units given, each an array of its own.
 Bytes Hvcc(const std::vector<Bytes>& units) {
     Bytes body = U8(1) + Bytes(21, '\0') + U8(uint32_t(units.size()));
-    for (const Bytes& unit : units)
-        body += U8(0x80 | ((uint8_t(unit[0]) >> 1) & 0x3f)) + U16(1) + U16(uint32_t(unit.size())) + unit;
+    for (const Bytes& unit : units) {
+        body += U8(0x80 | ((uint8_t(unit[0]) >> 1) & 0x3f)) + U16(1);  // the unit's type, one unit
+        body += U16(uint32_t(unit.size())) + unit;
+    }
     return Box("hvcC", body);
 }
 
-Bytes Infe(uint32_t id, const char* type) { return FullBox("infe", 2, 0, U16(id) + U16(0) + type + Bytes(1, '\0')); }
+Bytes Infe(uint32_t id, const char* type) {
+    return FullBox("infe", 2, 0, U16(id) + U16(0) + type + Bytes(1, '\0'));
+}
+
+// iloc of version 1 (construction methods) for one item, whose data are
+// the first length bytes of idat (method 1).
+Bytes IdatIloc(uint32_t id, uint32_t length) {
+    Bytes sizes = U8(0x44) + U8(0);  // 4-byte offsets and lengths, no base
+    Bytes item = U16(id) + U16(1) + U16(0) + U16(1) + U32(0) + U32(length);
+    return FullBox("iloc", 1, 0, sizes + U16(1) + item);
+}
+
+// A grid's descriptor: version, flags (1: 32-bit sizes), one row and
+// column, the canvas.
+Bytes Grid(uint32_t w, uint32_t h, bool wide) {
+    return U8(0) + U8(wide) + U8(0) + U8(0) + (wide ? U32(w) + U32(h) : U16(w) + U16(h));
+}
 
 TEST(Bmff, TheLargestImageOfEveryKindOfSize) {
     Bytes pps = U16(34 << 9 | 1) + Bytes(6, '\x55');
@@ -210,7 +237,8 @@ TEST(Bmff, TheLargestImageOfEveryKindOfSize) {
         {"no meta", Ftyp() + Box("mdat", "x"), 0},
         {"ispe, the largest of several, associated or not",
          File(Iprp(Ispe(64, 48) + Ispe(300, 200) + Ispe(10, 10), Ipma({{1, {1}}}))), 300 * 200},
-        {"ispe's 32-bit sizes", File(Iprp(Ispe(65536, 65536), Ipma({{1, {1}}}))), uint64_t(1) << 32},
+        {"ispe's 32-bit sizes", File(Iprp(Ispe(65536, 65536), Ipma({{1, {1}}}))),
+         uint64_t(1) << 32},
         {"an SPS larger than its ispe",
          File(Iprp(Ispe(64, 48) + Hvcc({pps, Sps(12000, 12000, 0, 1)}), Ipma({{1, {1, 2}}}))),
          uint64_t(12000) * 12000},
@@ -218,17 +246,15 @@ TEST(Bmff, TheLargestImageOfEveryKindOfSize) {
          File(Iprp(Hvcc({Sps(5000, 3000, 6, 3)}), Ipma({{1, {1}}}))), uint64_t(5000) * 3000},
         {"an SPS of one sub-layer", File(Iprp(Hvcc({Sps(640, 480, 1, 1)}), Ipma({{1, {1}}}))),
          uint64_t(640) * 480},
-        {"an SPS cut in its profile", File(Iprp(Hvcc({Sps(640, 480, 0, 1).substr(0, 9)}), Ipma({{1, {1}}}))), 0},
+        {"an SPS cut in its profile",
+         File(Iprp(Hvcc({Sps(640, 480, 0, 1).substr(0, 9)}), Ipma({{1, {1}}}))), 0},
         {"a grid in idat, 16-bit sizes",
-         File(FullBox("iinf", 0, 0, U16(2) + Infe(1, "hvc1") + Infe(2, "grid")) +
-                  FullBox("iloc", 1, 0, U8(0x44) + U8(0) + U16(1) + U16(2) + U16(1) + U16(0) + U16(1) + U32(0) + U32(8)) +
-                  Box("idat", U8(0) + U8(0) + U8(0) + U8(0) + U16(20000) + U16(30000)) +
-                  Iprp(Ispe(64, 48), Ipma({{2, {1}}}))),
+         File(FullBox("iinf", 0, 0, U16(2) + Infe(1, "hvc1") + Infe(2, "grid")) + IdatIloc(2, 8) +
+              Box("idat", Grid(20000, 30000, false)) + Iprp(Ispe(64, 48), Ipma({{2, {1}}}))),
          uint64_t(20000) * 30000},
         {"a grid in idat, 32-bit sizes",
-         File(FullBox("iinf", 0, 0, U16(1) + Infe(5, "grid")) +
-                  FullBox("iloc", 1, 0, U8(0x44) + U8(0) + U16(1) + U16(5) + U16(1) + U16(0) + U16(1) + U32(0) + U32(12)) +
-                  Box("idat", U8(0) + U8(1) + U8(0) + U8(0) + U32(70000) + U32(2))),
+         File(FullBox("iinf", 0, 0, U16(1) + Infe(5, "grid")) + IdatIloc(5, 12) +
+              Box("idat", Grid(70000, 2, true))),
          uint64_t(70000) * 2},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.file).largest, c.largest) << c.what;
@@ -237,14 +263,19 @@ TEST(Bmff, TheLargestImageOfEveryKindOfSize) {
     Bytes iovl = U8(0) + U8(0) + Bytes(8, '\0') + U16(4000) + U16(5000);
     Bytes head = Ftyp();
     auto withOffset = [&](uint32_t offset) {
-        return File(FullBox("iinf", 1, 0, U32(1) + FullBox("infe", 3, 0, U32(9) + U16(0) + "iovl" + Bytes(1, '\0'))) +
-                        FullBox("iloc", 0, 0, U8(0x04) + U8(0x40) + U16(1) + U16(9) + U16(0) + U32(offset) + U16(1) + U32(16)),
+        // iinf of version 1 (32-bit count), infe of version 3 (32-bit item
+        // numbers); iloc of version 0: lengths and a base offset of 4 bytes.
+        Bytes infe = FullBox("infe", 3, 0, U32(9) + U16(0) + "iovl" + Bytes(1, '\0'));
+        Bytes item = U16(9) + U16(0) + U32(offset) + U16(1) + U32(16);
+        return File(FullBox("iinf", 1, 0, U32(1) + infe) +
+                        FullBox("iloc", 0, 0, U8(0x04) + U8(0x40) + U16(1) + item),
                     Box("mdat", iovl));
     };
     Bytes probe = withOffset(0);
     uint32_t offset = uint32_t(probe.size() - iovl.size());
     EXPECT_EQ(Read(withOffset(offset)).largest, uint64_t(4000) * 5000) << "an overlay in mdat";
-    EXPECT_EQ(Read(withOffset(uint32_t(probe.size() + 100))).largest, 0u) << "an overlay beyond the file";
+    EXPECT_EQ(Read(withOffset(uint32_t(probe.size() + 100))).largest, 0u)
+        << "an overlay beyond the file";
 }
 
 // Every item's ispe counts in the pixels of all images; one shared by two
@@ -257,10 +288,10 @@ TEST(Bmff, ThePixelsOfEveryItem) {
 // Cut anywhere, or with any byte changed, a file reads as far as it holds
 // (the sanitizers watch every read).
 TEST(Bmff, DamagedFilesReadWithinTheirBytes) {
-    Bytes file = File(Pitm(1) + FullBox("iinf", 0, 0, U16(1) + Infe(1, "grid")) +
-                          FullBox("iloc", 1, 0, U8(0x44) + U8(0) + U16(1) + U16(1) + U16(1) + U16(0) + U16(1) + U32(0) + U32(8)) +
-                          Box("idat", U8(0) + U8(0) + U8(0) + U8(0) + U16(20) + U16(30)) +
-                          Iprp(Ispe(64, 48) + Irot(1) + Imir(0) + Hvcc({Sps(64, 48, 2, 1)}), Ipma({{1, {1, 2, 3, 4}}})),
+    Bytes properties = Ispe(64, 48) + Irot(1) + Imir(0) + Hvcc({Sps(64, 48, 2, 1)});
+    Bytes file = File(Pitm(1) + FullBox("iinf", 0, 0, U16(1) + Infe(1, "grid")) + IdatIloc(1, 8) +
+                          Box("idat", Grid(20, 30, false)) +
+                          Iprp(properties, Ipma({{1, {1, 2, 3, 4}}})),
                       Box("mdat", "pictures"));
     for (size_t n = 0; n <= file.size(); ++n) {
         bmff::Items items = Read(file.substr(0, n));

@@ -18,8 +18,8 @@ namespace {
 // Text on a circle in the font of a name: gd's error text, or "".
 std::string Circle(const std::string& font) {
     std::string im = Invoke("GdImageCreateTrueColor", {"100", "100"});
-    std::string error = Invoke("GdImageStringFTCircle",
-                             {im, "50", "50", "40", "12", "0.8", font, "10", "top", "bottom", "255"});
+    std::string error = Invoke("GdImageStringFTCircle", {im, "50", "50", "40", "12", "0.8", font, "10",
+                                                          "top", "bottom", "255"});
     Invoke("GdImageDestroy", {im});
     return error;
 }
