@@ -264,8 +264,9 @@ double Call::finite(int n) {
 // and NaN forms it also takes, and whatever the locale's decimal point:
 // blanks, the longest leading sign, digits, point, digits and exponent that
 // form a number, or 0. Too large a number is infinite, as strtod makes it.
-double ParseReal(const std::string& text) {
+double ParseReal(const std::string& text, size_t* used) {
     const char* p = text.c_str();
+    if (used) *used = 0;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
     bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
@@ -292,6 +293,7 @@ double ParseReal(const std::string& text) {
     double value = 0;
     if (std::from_chars(first, p, value).ec == std::errc::result_out_of_range)
         value = tiny ? 0.0 : HUGE_VAL;
+    if (used) *used = size_t(p - text.c_str());
     return negative ? -value : value;
 }
 

@@ -208,6 +208,35 @@ double Percentage(Call& c, int n) {
     return percentage;
 }
 
+// Six words separated by blanks, each of them wholly a decimal number
+// ("1,5" and "3x" are none) and finite. Every character counts: a NUL is
+// no blank.
+Affine AffineMatrix(Call& c, int n) {
+    Affine matrix{};
+    if (!c.ok()) return matrix;
+    std::string_view text = c.bytes(n);
+    size_t count = 0;
+    bool numbers = true;
+    for (size_t at = 0; numbers && at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        std::string word(text.substr(at, end - at));
+        size_t used = 0;
+        double value = ParseReal(word, &used);
+        bool spaced = word[0] >= '\t' && word[0] <= '\r';  // which ParseReal would skip
+        numbers = count < matrix.size() && !spaced && used == word.size();
+        if (numbers) matrix[count++] = value;
+        at = end;
+    }
+    if (!numbers || count != matrix.size()) c.fail(n, "is not six numbers separated by blanks");
+    for (double value : matrix)
+        if (c.ok() && !std::isfinite(value)) c.fail(n, "holds a number too large to be finite");
+    return matrix;
+}
+
 // The anti-aliasing colour and the colour it does not blend with are
 // plain colours: gd draws GDANTIALIASED in the anti-aliasing colour, so
 // that colour as a keyword (GDANTIALIASED itself above all) would recurse

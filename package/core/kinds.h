@@ -13,6 +13,7 @@
 
 #include <gd.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ struct Source {
 struct Matrix {
     float rows[3][3] = {};
 };
+
+// An affine matrix in gd's order: the six numbers a b c d e f take the
+// point x, y to a x + c y + e, b x + d y + f.
+using Affine = std::array<double, 6>;
 
 // The variables of GdVariable, and a value to set one to.
 enum class Setting { Debug, Version, DebugFile, None };
@@ -160,6 +165,7 @@ inline double Real(Call& c, int n) { return c.real(n); }
 inline double Finite(Call& c, int n) { return c.finite(n); }
 float Coefficient(Call& c, int n);
 double Percentage(Call& c, int n);
+Affine AffineMatrix(Call& c, int n);
 
 // Colours
 inline int Colour(Call& c, int n) { return c.colour(n); }

@@ -11,13 +11,6 @@
 
 namespace {
 
-// The sizes gdImageCreateTrueColor allocates: it refuses others with a
-// warning.
-bool Allocatable(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width * height <= INT_MAX &&
-           width <= INT_MAX / int64_t(sizeof(int)) && height <= INT_MAX / int64_t(sizeof(int*));
-}
-
 // gdImageScale turns a palette source into a true-colour image in place
 // for every method but these, which read palette images as they are.
 bool ReadsPalette(gdInterpolationMethod method) {

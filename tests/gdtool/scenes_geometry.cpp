@@ -315,8 +315,8 @@ gdImagePtr Darkroom() {
     return print;
 }
 
-// gd's interpolation methods by the names of its enum, so that a test can
-// name each method as gd does, apart from korvid's keywords.
+}  // namespace
+
 #define METHOD(name) {#name, name}
 const std::map<std::string, gdInterpolationMethod> GdMethods = {
     METHOD(GD_DEFAULT),          METHOD(GD_BELL),           METHOD(GD_BESSEL),
@@ -332,6 +332,8 @@ const std::map<std::string, gdInterpolationMethod> GdMethods = {
     METHOD(GD_WELSH),
 };
 #undef METHOD
+
+namespace {
 
 // gdtool interpolate IN METHOD scale WIDTH HEIGHT OUT
 // gdtool interpolate IN METHOD rotate ANGLE BACKGROUND OUT
