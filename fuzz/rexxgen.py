@@ -216,6 +216,21 @@ ARC_STYLES = ["GDPIE", "GDARC", "GDCHORD", "GDNOFILL", "GDEDGED", "GDCHORD GDNOF
               "GDNOFILL GDEDGED", "gdc gdn", "0", "1", "2", "3", "4", "5", "6", "7", "", " ",
               "GD", "GDX", "GDPIE GDPIES", "GDCHORD\tGDNOFILL", "2147483647"]
 
+# Affine matrices: plain ones, and what gd cannot invert, sample with,
+# convert to ints or loop over (a singular matrix, a tiny determinant, huge
+# scales, shears and translations), with forms that are not six numbers.
+# Scales stay small or huge: one in between would make a large image.
+MATRIX_VALUES = ["1 0 0 1 0 0", "0 1 -1 0 0 0", "-1 0 0 -1 0 0", "-1 0 0 1 0 0", "2 0 0 2 0 0",
+                 "0.5 0 0 0.25 3 4", "0.8660254037844387 0.5 -0.5 0.8660254037844387 0 0",
+                 "1 0 0.5 1 -7.5 2", "1 0 57 1 0 0", "1 0 0 1 -20 -20", "3 1 -1 2 10 -10",
+                 "1 2 2 4 0 0", "0 0 0 0 0 0", "1e-160 0 0 1e-160 0 0", "1e-320 0 0 1 0 0",
+                 "1e-90 0 0 1e-90 0 0", "1e6 0 0 1e6 0 0", "1e9 0 0 1e9 0 0",
+                 "1e308 0 0 1e308 0 0", "1e300 0 -1e300 1 0 0", "1 0 0 1 1e9 1e9",
+                 "1 0 0 1 -1e9 -1e9", "1 0 0 1 -2e9 0", "1 0 0 1 1073741823 0",
+                 "1 0 1e8 1 0 0", "1 2 3", "1 0 0 1 0 0 0", "1,0,0,1,0,0", "3x 0 0 1 0 0",
+                 "1e400 0 0 1 0 0", "nan 0 0 1 0 0", "inf 0 0 1 0 0", "0x10 0 0 1 0 0", "",
+                 " 1\t0 0 1 0 0 ", "1 0 0 1 0 0\0", "- 0 0 1 0 0", "1e 0 0 1 0 0"]
+
 AVOIDABLE = {"negative", "nonfinite", "gd2alpha", "endless", "fillspecial", "released"}
 NONFINITE = {"inf", "-inf", "nan", "1e308", "-1e308", "0x10", "1e9", "2147483648"}
 
@@ -412,6 +427,15 @@ class Program:
 
     def gen_text(self):
         return self.text()
+
+    def gen_matrix(self):
+        """A matrix: mostly one of MATRIX_VALUES, sometimes a helper's result."""
+        if self.chance(0.15):
+            angle = self.pick(["30", "90", "-45", "1e300", "89.9999999", "abc"])
+            return self.pick([f"GdAffineRotate({lit(angle)})", f"GdAffineShearHorizontal({lit(angle)})",
+                              f"GdAffineConcat(GdAffineScale(2, 0.5), GdAffineRotate({lit(angle)}))",
+                              f"GdAffineInvert({lit(self.pick(MATRIX_VALUES))})"])
+        return lit(self.pick(MATRIX_VALUES)) if self.chance(0.92) else self.hostile_number()
 
     def gen_char(self):
         return self.pick(["'A'", "''", None, "'ABC'", "'00'x", "'FF'x", "'80'x", "'7F'x",
