@@ -3,6 +3,7 @@
 // from the definitions: a matrix a b c d e f takes x, y to a x + c y + e,
 // b x + d y + f; a concatenation applies its first matrix first.
 #include "calder.h"
+#include "registered.h"
 #include "table.h"
 
 #include <gtest/gtest.h>
@@ -71,20 +72,12 @@ protected:
     }
     void TearDown() override { TermCalder(); }
 
-    // The function's result, or "rejected" (and its line in said).
+    // The function's result, or "rejected"; what it wrote in said.
     std::string Call(const char* name, std::vector<std::string> words) {
-        const Row* row = FindFunction(name);
-        if (!row) return "no such function";
-        std::vector<RXSTRING> args;
-        for (std::string& word : words) args.push_back({ULONG(word.size()), word.data()});
-        char buffer[256];
-        RXSTRING result{sizeof buffer, buffer};
         testing::internal::CaptureStderr();
-        int status = int(Handler(*row)(row->external.text, ULONG(args.size()), args.data(), "", &result));
+        std::string result = CallRegistered(name, words);
         said = testing::internal::GetCapturedStderr();
-        if (status != 0) return "rejected";
-        std::string text(result.strptr, result.strlength);
-        return text;
+        return result;
     }
 
     std::string said;
@@ -166,12 +159,15 @@ TEST_F(Affine, ConcatenationAndInverseMovePointsAsTheirMatricesDo) {
     }
 }
 
+// A call and what it gives: a result, or the line that its rejection writes.
+struct Gives {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* expected;
+};
+
 TEST_F(Affine, RectilinearAndEqualAreWithinAMillionth) {
-    struct {
-        const char* name;
-        std::vector<std::string> arguments;
-        const char* expected;
-    } cases[] = {
+    Gives cases[] = {
         {"GdAffineRectilinear", {"1 0 0 1 5 5"}, "1"},
         {"GdAffineRectilinear", {"0 2 -3 0 0 0"}, "1"},
         {"GdAffineRectilinear", {"2 9.9e-7 -9.9e-7 1 0 0"}, "1"},
@@ -222,11 +218,7 @@ TEST_F(Affine, TheBoundingBoxIsTheCornersSpread) {
 // What has no finite result, or no int box, is refused with a line that
 // says why.
 TEST_F(Affine, ResultsBeyondTheNumbersAreRefused) {
-    struct {
-        const char* name;
-        std::vector<std::string> arguments;
-        const char* line;
-    } cases[] = {
+    Gives cases[] = {
         {"GdAffineInvert", {"1 2 2 4 5 6"}, "GdAffineInvert: argument 1: matrix \"1 2 2 4 5 6\" is not invertible\n"},
         {"GdAffineInvert", {"0 0 0 0 0 0"}, "GdAffineInvert: argument 1: matrix \"0 0 0 0 0 0\" is not invertible\n"},
         // gd 2.3.3 inverts a determinant of 1e-320 into infinities, and says it succeeded.
@@ -255,7 +247,7 @@ TEST_F(Affine, ResultsBeyondTheNumbersAreRefused) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Call(c.name, c.arguments), "rejected") << c.name << " " << c.arguments[0];
-        EXPECT_EQ(said, c.line);
+        EXPECT_EQ(said, c.expected);
     }
 }
 

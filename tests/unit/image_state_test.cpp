@@ -5,6 +5,7 @@
 // registered handlers.
 #include "calder.h"
 #include "images.h"
+#include "registered.h"
 #include "table.h"
 
 #include <gtest/gtest.h>
@@ -45,17 +46,7 @@ protected:
     }
 
     // Calls the function of that name; the result, or "rejected".
-    std::string Call(const char* name, std::vector<std::string> words) {
-        const Row* row = FindFunction(name);
-        if (!row) return "no such function";
-        std::vector<RXSTRING> args;
-        for (std::string& word : words) args.push_back({ULONG(word.size()), word.data()});
-        char buffer[256];
-        RXSTRING result{sizeof buffer, buffer};
-        if (Handler(*row)(row->external.text, ULONG(args.size()), args.data(), "", &result) != 0)
-            return "rejected";
-        return std::string(result.strptr, result.strlength);
-    }
+    std::string Call(const char* name, std::vector<std::string> words) { return CallRegistered(name, words); }
 
     // A 6 x 4 image of three entries, white, red and blue.
     std::string Image() {
