@@ -23,12 +23,13 @@ std::string Shown(double value) {
     return std::string(text, end.ptr);
 }
 
-// Numbers as a result, separated by blanks; none may be infinite (a
-// product or a quotient too large for a double).
+// Numbers as a result, separated by blanks; each must be finite (a
+// product or a quotient may be too large for a double).
 int Numbers(Reply& c, const double* values, size_t count) {
     std::string text;
     for (size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) c.badArgument(0, "the result would hold a number too large to be finite");
+        if (!std::isfinite(values[i]))
+            c.badArgument(0, "the result would hold a number too large to be finite");
         text += (i ? " " : "") + Shown(values[i]);
     }
     return c.text(text);
@@ -174,7 +175,8 @@ private:
         if (transparent < 0) return;
         for (int y = 0; y < im->sy; ++y)
             for (int x = 0; x < im->sx; ++x)
-                if (im->tpixels[y][x] == transparent) im->tpixels[y][x] = gdTrueColorAlpha(0, 0, 0, gdAlphaTransparent);
+                if (im->tpixels[y][x] == transparent)
+                    im->tpixels[y][x] = gdTrueColorAlpha(0, 0, 0, gdAlphaTransparent);
     }
 
     gdImagePtr image_;
@@ -209,9 +211,11 @@ private:
 // The source area of GdTransformAffineGetImage: the whole image, or the
 // four arguments x, y, width and height, all given.
 gdRect Area(Args<fn::GdTransformAffineGetImage>& c, gdImagePtr im) {
-    if (c.omitted(3) && c.omitted(4) && c.omitted(5) && c.omitted(6)) return {0, 0, gdImageSX(im), gdImageSY(im)};
+    if (c.omitted(3) && c.omitted(4) && c.omitted(5) && c.omitted(6))
+        return {0, 0, gdImageSX(im), gdImageSY(im)};
     if (c.count() < 6)
-        c.badArgument(0, std::to_string(c.count()) + " arguments given; an area takes x, y, width and height");
+        c.badArgument(0, std::to_string(c.count()) +
+                             " arguments given; an area takes x, y, width and height");
     for (int n = 3; n <= 6; ++n)
         if (c.omitted(n)) c.badArgument(n, "is omitted; an area takes x, y, width and height");
     return {c.read<3>(), c.read<4>(), c.read<5>(), c.read<6>()};
@@ -298,8 +302,8 @@ int TransformAffineBoundingBox(Args<fn::GdTransformAffineBoundingBox> c) {
     int width = c.read<1>(), height = c.read<2>();
     Affine m = c.read<3>();
     gdRect box = BoundingBox(c, 3, m, width, height);
-    return c.text(std::to_string(box.x) + " " + std::to_string(box.y) + " " + std::to_string(box.width) + " " +
-                  std::to_string(box.height));
+    return c.text(std::to_string(box.x) + " " + std::to_string(box.y) + " " +
+                  std::to_string(box.width) + " " + std::to_string(box.height));
 }
 
 // GdTransformAffineGetImage(image, matrix [, x, y, width, height]) -> handle or ""
@@ -319,7 +323,8 @@ int TransformAffineGetImage(Args<fn::GdTransformAffineGetImage> c) {
     gdRect box = BoundingBox(c, 2, moved, part.width, part.height);
     if (box.width == 0 || box.height == 0) return c.created(nullptr);  // thinner than a pixel
     if (!Allocatable(box.width, box.height))
-        c.refuse(0, std::to_string(box.width) + " x " + std::to_string(box.height) + " is too large for an image");
+        c.refuse(0, std::to_string(box.width) + " x " + std::to_string(box.height) +
+                        " is too large for an image");
     Readable source(im, nullptr);
     Image result(source.get() ? gdImageCreateTrueColor(box.width, box.height) : nullptr);
     if (!result) return c.created(nullptr);

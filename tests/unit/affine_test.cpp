@@ -146,16 +146,17 @@ TEST_F(Affine, ConcatenationAndInverseMovePointsAsTheirMatricesDo) {
             Point back = Apply(AsMatrix(inverse), Apply(first, p));
             EXPECT_NEAR(back.x, p.x, 1e-9) << Text(first);
             EXPECT_NEAR(back.y, p.y, 1e-9) << Text(first);
-            std::vector<double> moved = Numbers(Call("GdAffineApplyToPointF",
-                                                     {std::to_string(p.x), std::to_string(p.y), Text(first)}));
+            std::string point =
+                Call("GdAffineApplyToPointF", {std::to_string(p.x), std::to_string(p.y), Text(first)});
+            std::vector<double> moved = Numbers(point);
             ASSERT_EQ(moved.size(), 2u);
             Point expected = Apply(first, p);
             ExpectNear(expected.x, moved[0], "x of " + Text(first));
             ExpectNear(expected.y, moved[1], "y of " + Text(first));
         }
         double determinant = first[0] * first[3] - first[1] * first[2];
-        ExpectNear(std::sqrt(std::fabs(determinant)), strtod(Call("GdAffineExpansion", {Text(first)}).c_str(), nullptr),
-                   "expansion of " + Text(first));
+        double expansion = strtod(Call("GdAffineExpansion", {Text(first)}).c_str(), nullptr);
+        ExpectNear(std::sqrt(std::fabs(determinant)), expansion, "expansion of " + Text(first));
     }
 }
 
@@ -206,12 +207,12 @@ TEST_F(Affine, TheBoundingBoxIsTheCornersSpread) {
             minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
         }
-        std::string expected = std::to_string(long(std::trunc(minX))) + " " + std::to_string(long(std::trunc(minY))) +
-                               " " + std::to_string(long(std::ceil(maxX - minX))) + " " +
+        std::string expected = std::to_string(long(std::trunc(minX))) + " " +
+                               std::to_string(long(std::trunc(minY))) + " " +
+                               std::to_string(long(std::ceil(maxX - minX))) + " " +
                                std::to_string(long(std::ceil(maxY - minY)));
-        EXPECT_EQ(Call("GdTransformAffineBoundingBox", {std::to_string(c.width), std::to_string(c.height), Text(c.m)}),
-                  expected)
-            << Text(c.m);
+        std::vector<std::string> arguments = {std::to_string(c.width), std::to_string(c.height), Text(c.m)};
+        EXPECT_EQ(Call("GdTransformAffineBoundingBox", arguments), expected) << Text(c.m);
     }
 }
 
