@@ -1,6 +1,7 @@
 #include "call.h"
 
 #include "arguments.h"
+#include "budget.h"
 #include "copies.h"
 #include "images.h"
 #include "kinds.h"
@@ -147,7 +148,10 @@ void Call::report() {
     bool gd18 = row_.quiet;
     if (!message.empty() && gd18) fprintf(stderr, "%s\n", message.c_str());
     if (gd18 && (!always || !message.empty()) && !Explaining()) return;
-    int n = failedArgument_;
+    line(failedArgument_, reason);
+}
+
+void Call::line(int n, const std::string& reason) const {
     if (n <= 0 || unsigned(n) > count_) {
         fprintf(stderr, "%s: %s\n", row_.name, reason.c_str());
         return;
@@ -156,6 +160,10 @@ void Call::report() {
     if (!name.empty()) name += ' ';
     fprintf(stderr, "%s: argument %d: %s\"%s\" %s\n", row_.name, n, name.c_str(),
             omitted(n) ? "" : Shown(arg(n)).c_str(), reason.c_str());
+}
+
+void Call::explain(int n, const std::string& reason) {
+    if (Explaining()) line(n, reason);
 }
 
 int Miscounted(const Row& row, unsigned long count) {
@@ -494,6 +502,11 @@ void Reply::refuse(int n, const std::string& reason) {
 void Reply::refuse(int n, const std::string& reason, const std::string& message) {
     call_.refuse(n, reason, message);
     Reject();
+}
+
+void Reply::withinBudget(uint64_t width, uint64_t height) {
+    if (!budget::Within(width, height))
+        refuse(0, "a new image of " + budget::Area(width, height) + " is more than " + budget::Named());
 }
 
 void Reply::setStem(int n, const std::string& stem, const std::vector<std::string>& values) {

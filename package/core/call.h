@@ -134,6 +134,10 @@ public:
     void refuse(int n, const std::string& reason);
     void refuse(int n, const std::string& reason, const std::string& message);
     bool ok() const { return !failed_; }
+    // Says why the call gives no result (a reader's empty string): the line
+    // of a rejection, written only while KORVID_EXPLAIN is set; the call
+    // goes on.
+    void explain(int n, const std::string& reason);
     // From now on every failure also throws Rejected, which ends the body
     // that is running (arguments.h); the entry that runs it catches it.
     void throwOnFailure() { throwing_ = true; }
@@ -181,6 +185,9 @@ private:
     void noImage(int n) { note(n, Why::NoImage); }
     void say(int n, const std::string& reason, const std::string& message, bool always);
     [[gnu::cold]] void report();
+    // Writes the line that names the function, argument n and its value
+    // (n out of range: the function alone), and the reason.
+    void line(int n, const std::string& reason) const;
 
     std::string keywordList(const char* const* words, size_t n) const;
     void packable(int n, int colour);

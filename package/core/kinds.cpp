@@ -3,6 +3,8 @@
 // the call's conversions.
 #include "kinds.h"
 
+#include "budget.h"
+
 #include <gdfontg.h>
 #include <gdfontl.h>
 #include <gdfontmb.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -125,7 +128,7 @@ namespace readers {
 namespace {
 
 Live ImageOfKind(Call& c, int n, bool trueColour) {
-    Live im = Handle(c, n);
+    Live im = BudgetedImage(c, n);
     if (c.ok() && bool(gdImageTrueColor(im.image)) != trueColour)
         c.fail(n, trueColour ? "is a palette image, not a true-colour one"
                              : "is a true-colour image, not a palette one");
@@ -133,6 +136,14 @@ Live ImageOfKind(Call& c, int n, bool trueColour) {
 }
 
 }  // namespace
+
+Live BudgetedImage(Call& c, int n) {
+    Live im = Handle(c, n);
+    if (c.ok() && !budget::Within(gdImageSX(im.image), gdImageSY(im.image)))
+        c.refuse(n, "has " + budget::Area(gdImageSX(im.image), gdImageSY(im.image)) + ", more than " +
+                        budget::Named());
+    return im;
+}
 
 // A conversion to the kind an image already is converts nothing.
 Live TrueColourImage(Call& c, int n) { return ImageOfKind(c, n, true); }
@@ -278,12 +289,18 @@ int Char(Call& c, int n) { return static_cast<unsigned char>(c.text(n)[0]); }
 // Only a regular file: gd's readers read a device or a pipe until it ends,
 // and /dev/zero never does (the XBM reader takes its lines of NULs for ever).
 Source ImageFile(Call& c, int n) {
-    Source source{c.open(n, "rb")};
+    errno = 0;
+    Source source;
+    source.file = c.open(n, "rb");
     struct stat info;
-    if (source.file && fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode))
+    if (!source.file) {
+        source.problem = errno ? std::string("could not be opened: ") + strerror(errno) : "names no file";
+    } else if (fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
         source.size = uint64_t(info.st_size);
-    else
+    } else {
         source.file.reset();
+        source.problem = "is not a regular file";
+    }
     return source;
 }
 
@@ -328,13 +345,16 @@ int CloseCursor(void* cookie) {
 
 Source ImageData(Call& c, int n) {
     Source source;
+    source.bytes = true;
     std::string_view bytes = c.bytes(n);
-    if (bytes.empty()) return source;
-    Cursor* cursor = new (std::nothrow) Cursor{bytes};
+    source.size = bytes.size();
+    source.problem = "could not be read as a file";
+    if (bytes.empty()) source.problem = "is empty";
+    Cursor* cursor = bytes.empty() ? nullptr : new (std::nothrow) Cursor{bytes};
     if (!cursor) return source;
     source.file.reset(fopencookie(cursor, "rb", {ReadCursor, nullptr, SeekCursor, CloseCursor}));
     if (!source.file) delete cursor;
-    source.size = bytes.size();
+    else source.problem.clear();
     return source;
 }
 

@@ -76,6 +76,8 @@ struct Live {
 struct Source {
     File file;
     uint64_t size = 0;
+    bool bytes = false;   // a string's bytes, not a file
+    std::string problem;  // why there is no file: "is not a regular file"
 };
 
 // The nine coefficients of a convolution, row by row.
@@ -109,6 +111,9 @@ inline Live Handle(Call& c, int n) {
     gdImagePtr im = c.image(n, &handle);
     return {im, handle};
 }
+// Images of no more pixels than the budget (budget.h): what a function
+// works on every pixel of, or copies.
+Live BudgetedImage(Call& c, int n);
 Live TrueColourImage(Call& c, int n);
 Live PaletteImage(Call& c, int n);
 gdImagePtr ImageOrNone(Call& c, int n);

@@ -1,11 +1,15 @@
 // Reading images whatever their format (found from the data's first
 // bytes), from files and from strings, and the readers of the formats
 // that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
-// what its data holds: true colour stays true colour, alpha stays.
+// what its data holds: true colour stays true colour, alpha stays. What
+// every reader checks before gd reads (announced.h, budget.h), and the
+// format and size of data without reading its pixels.
+#include "announced.h"
+#include "budget.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
-#include "announced.h"
+#include "lazy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,8 +21,8 @@
 namespace {
 
 struct Reader {
+    Guard guard;
     gdImagePtr (*read)(FILE*);
-    announced::Needs needs;
     // Its true-colour images need Kept's pass over their pixels: gd's GD
     // and GD2 readers take all 32 bits of a pixel from the file, and its
     // PNG and TIFF readers give pixels alpha without saving it. gd's other
@@ -79,41 +83,39 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
-const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
-const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
-const Reader Gif{ReadGif, announced::GifNeeds, false};
-const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
-const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
-const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
-const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
-const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
-const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
-const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
+using detect::Format;
 
-const Reader* ReaderOf(detect::Format format) {
+// gd's TGA reader holds every sample in an int, and an RLE file's bytes in
+// another int each, before it makes the image: up to 40 bytes a pixel
+// where the others take up to 8.
+const Reader Png{{Format::Png, announced::Png, nullptr, 1}, gdImageCreateFromPng, true};
+const Reader Jpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, gdImageCreateFromJpeg, false};
+const Reader Gif{{Format::Gif, announced::Gif, nullptr, 1}, ReadGif, false};
+const Reader Bmp{{Format::Bmp, announced::Bmp, nullptr, 1}, gdImageCreateFromBmp, false};
+const Reader Webp{{Format::Webp, announced::Webp, &lazy::Webp, 1}, gdImageCreateFromWebp, false};
+const Reader Tiff{{Format::Tiff, announced::Tiff, &lazy::Tiff, 1}, gdImageCreateFromTiff, true};
+const Reader Gd2{{Format::Gd2, announced::Gd2, nullptr, 1}, gdImageCreateFromGd2, true};
+const Reader Gd{{Format::Gd, announced::Gd, nullptr, 1}, gdImageCreateFromGd, true};
+const Reader Xbm{{Format::Xbm, announced::Xbm, nullptr, 1}, gdImageCreateFromXbm, false};
+const Reader Wbmp{{Format::Wbmp, announced::Wbmp, nullptr, 1}, gdImageCreateFromWBMP, false};
+const Reader Tga{{Format::Tga, announced::Tga, nullptr, 5}, gdImageCreateFromTga, false};
+
+const Reader* ReaderOf(Format format) {
     switch (format) {
-        case detect::Format::Png: return &Png;
-        case detect::Format::Jpeg: return &Jpeg;
-        case detect::Format::Gif: return &Gif;
-        case detect::Format::Bmp: return &Bmp;
-        case detect::Format::Webp: return &Webp;
-        case detect::Format::Tiff: return &Tiff;
-        case detect::Format::Gd2: return &Gd2;
-        case detect::Format::Gd: return &Gd;
-        case detect::Format::Xbm: return &Xbm;
-        case detect::Format::Wbmp: return &Wbmp;
-        case detect::Format::Tga: return &Tga;
-        case detect::Format::None: break;
+        case Format::Png: return &Png;
+        case Format::Jpeg: return &Jpeg;
+        case Format::Gif: return &Gif;
+        case Format::Bmp: return &Bmp;
+        case Format::Webp: return &Webp;
+        case Format::Tiff: return &Tiff;
+        case Format::Gd2: return &Gd2;
+        case Format::Gd: return &Gd;
+        case Format::Xbm: return &Xbm;
+        case Format::Wbmp: return &Wbmp;
+        case Format::Tga: return &Tga;
+        case Format::None: break;
     }
     return nullptr;
-}
-
-// gd's image of the data, or none when the data does not hold what its
-// header announces (announced.h).
-gdImagePtr Read(const Source& data, const Reader& reader) {
-    if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
-    return reader.read(data.file.get());
 }
 
 // What an image keeps of its data, made what gd's functions take. gd keeps
@@ -169,31 +171,103 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
     return turned;
 }
 
+// Says, while KORVID_EXPLAIN is set, why the data gives no image: a file
+// as its argument, a string as "the string".
+void Explain(Reply& c, const Source& data, const std::string& reason) {
+    if (data.bytes) c.explain(0, "the string " + reason);
+    else c.explain(1, reason);
+}
+
+// Why data with this header must not reach gd's reader, or "".
+std::string Refusal(const announced::Header& header, const Source& data, const Guard& guard) {
+    std::string name = detect::Name(guard.format);
+    if (header.wrong) return "holds " + name + " data " + header.wrong;
+    if (data.size < header.least)
+        return "holds " + name + " data whose header announces " + budget::Area(header.width, header.height) +
+               ", which take at least " + std::to_string(header.least) + " bytes, more than its " +
+               std::to_string(data.size);
+    if (guard.weight && !budget::Within(header.width, header.height, guard.weight))
+        return "holds " + name + " data of " + budget::Area(header.width, header.height) +
+               (guard.weight > 1 ? ", which gd reads at the cost of " + std::to_string(guard.weight) +
+                                       " times as many,"
+                                 : ",") +
+               " more than " + budget::Named();
+    return "";
+}
+
+// The reader of the data's format, found from its first bytes; none (and
+// why) when there is none.
+const Reader* Detected(Reply& c, const Source& data) {
+    if (!data.file) return Unopened(c, data), nullptr;
+    unsigned char head[detect::HeadSize];
+    size_t n = fread(head, 1, sizeof head, data.file.get());
+    rewind(data.file.get());
+    const Reader* reader = ReaderOf(detect::Detect(head, n, data.size));
+    if (!reader) Explain(c, data, "holds data of no format that korvid reads");
+    return reader;
+}
+
 // A reader of one format: file in, handle or the empty result out. A
 // missing or damaged file, or one that does not hold what its header
 // announces, is no error to the program.
 template <typename Of>
 int ReadFormat(Of c, const Reader& reader) {
-    return c.created(Kept(Read(c.template read<1>(), reader), reader));
+    Source data = c.template read<1>();
+    return c.created(Kept(Guarded(c, data, reader.guard, reader.read), reader));
 }
 
 // A reader of every format: the format from the first bytes, a JPEG turned
 // the way its EXIF orientation says.
 int ReadAny(Reply& c, const Source& data) {
-    const Reader* reader = nullptr;
-    int orientation = 0;
-    if (data.file) {
-        unsigned char head[detect::HeadSize];
-        size_t n = fread(head, 1, sizeof head, data.file.get());
-        rewind(data.file.get());
-        detect::Format format = detect::Detect(head, n, data.size);
-        reader = ReaderOf(format);
-        if (format == detect::Format::Jpeg) orientation = exif::JpegOrientation(data.file.get());
+    const Reader* reader = Detected(c, data);
+    if (!reader) return c.created(nullptr);
+    int orientation = reader == &Jpeg ? exif::JpegOrientation(data.file.get()) : 0;
+    gdImagePtr im = Guarded(c, data, reader->guard, reader->read);
+    return c.created(Kept(Oriented(im, orientation), *reader));
+}
+
+// The format, width and height of the data, as gd would read them, without
+// its pixels: what its header announces, when the data can hold it.
+int Info(Reply& c, const Source& data) {
+    const Reader* reader = Detected(c, data);
+    if (!reader) return c.empty();
+    announced::Header header = reader->guard.header(data.file.get());
+    Guard unbudgeted = reader->guard;
+    unbudgeted.weight = 0;
+    std::string why = Refusal(header, data, unbudgeted);
+    std::string name = detect::Name(reader->guard.format);
+    if (why.empty() && (header.width == 0 || header.height == 0))
+        why = "holds " + name + " data whose header gives no size";
+    if (!why.empty()) {
+        Explain(c, data, why);
+        return c.empty();
     }
-    return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
+    return c.text(name + " " + std::to_string(header.width) + " " + std::to_string(header.height));
 }
 
 }  // namespace
+
+bool Admitted(Reply& c, const Source& data, const Guard& guard) {
+    if (!data.file) return Unopened(c, data), false;
+    std::string why = Refusal(guard.header(data.file.get()), data, guard);
+    if (!why.empty()) Explain(c, data, why);
+    return why.empty();
+}
+
+gdImagePtr Explained(Reply& c, gdImagePtr im, const Source& data, const Guard& guard) {
+    if (im) return im;
+    std::string name = detect::Name(guard.format);
+    if (guard.library && !guard.library->available())
+        Explain(c, data, "holds no image: " + name + " needs " + guard.library->problem());
+    else
+        Explain(c, data, "holds no " + name + " image that gd can read");
+    return nullptr;
+}
+
+gdImagePtr Unopened(Reply& c, const Source& data) {
+    Explain(c, data, data.problem);
+    return nullptr;
+}
 
 // GdImageCreateFromFile(file) -> handle or ""
 int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
@@ -205,3 +279,8 @@ int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, 
 int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
+
+// GdImageInfoFromFile(file) -> "FORMAT WIDTH HEIGHT" or ""
+int ImageInfoFromFile(Args<fn::GdImageInfoFromFile> c) { return Info(c, c.read<1>()); }
+// GdImageInfoFromString(data) -> "FORMAT WIDTH HEIGHT" or ""
+int ImageInfoFromString(Args<fn::GdImageInfoFromString> c) { return Info(c, c.read<1>()); }

@@ -288,7 +288,7 @@ TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
         std::string text = std::string(c.header) + "static char a_bits[] = {\n";
         FILE* file = fmemopen(text.data(), text.size(), "r");
         ASSERT_NE(file, nullptr);
-        EXPECT_EQ(announced::XbmNeeds(file), c.needs) << c.header;
+        EXPECT_EQ(announced::Xbm(file).least, c.needs) << c.header;
         fclose(file);
     }
 }
