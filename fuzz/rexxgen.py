@@ -197,6 +197,11 @@ def wrapped(expr):
     return value - (1 << 32) if value >= 1 << 31 else value
 
 
+# Pixel budgets (KORVID_MAX_PIXELS) for a stretch of a program: small ones,
+# and settings that are no number of pixels (the default then).
+BUDGETS = ["'1'", "'16'", "'100'", "'400'", "'1600'", "'1.5E+3'", "''", "'0'", "'-1'",
+           "'abc'", "'1e400'", "' 900 '"]
+
 # Inputs of faults already known, which --avoid can leave out so that a run
 # looks for others:
 #   negative   numbers of 2147483648 and more, which convert to negative ints
@@ -799,8 +804,18 @@ class Program:
                                   self.destroyed_use, self.round_trip, self.mutual,
                                   self.style_draw, self.copies_of_drawn,
                                   self.animation, self.antialiased,
-                                  self.converted_in_use, self.true_colour_work]))
+                                  self.converted_in_use, self.true_colour_work,
+                                  self.budget_stretch]))
         return out
+
+    def budget_stretch(self):
+        """A few calls under another pixel budget, set by the program; none
+        larger than the default, which keeps a run quick."""
+        self.step(f"value('KORVID_MAX_PIXELS', {self.pick(BUDGETS)}, 'ENVIRONMENT')")
+        calls = [row for row in self.table if row[0] not in LAST]
+        for _ in range(self.rng.randint(1, 6)):
+            self.random_call(*self.pick(calls))
+        self.step("value('KORVID_MAX_PIXELS', '', 'ENVIRONMENT')")
 
     def antialiased(self):
         t = self.target()
