@@ -60,17 +60,17 @@ struct Guard {
     uint64_t weight;
 };
 
-// gd's image of the data, read by read, once the data holds what its
-// header announces and its image is within the budget; none otherwise.
-// When there is no image, a line says why while KORVID_EXPLAIN is set.
+// Guarded: gd's image of the data, read by read once the data holds what
+// its header announces and its image is within the budget (Admitted);
+// none otherwise, or when gd reads none (Explained). Whenever there is no
+// image, a line says why while KORVID_EXPLAIN is set; Unopened says it for
+// data that is no file (Source::problem).
 bool Admitted(Reply& c, const Source& data, const Guard& guard);
 gdImagePtr Explained(Reply& c, gdImagePtr im, const Source& data, const Guard& guard);
 template <typename Read>
 gdImagePtr Guarded(Reply& c, const Source& data, const Guard& guard, Read read) {
     return Admitted(c, data, guard) ? Explained(c, read(data.file.get()), data, guard) : nullptr;
 }
-// No image of data that is no file (Source::problem), with the line that
-// says why.
 gdImagePtr Unopened(Reply& c, const Source& data);
 
 // drawing_gd2.cpp: the most pixels one drawing call may have gd visit on
