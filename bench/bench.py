@@ -13,6 +13,7 @@ import re
 import shutil
 import socket
 import statistics
+import struct
 import subprocess
 import sys
 import time
@@ -30,6 +31,9 @@ LIVE_GOAL = 1.05      # a call with 10,000 live images against one
 CHURN_GOAL = 1.05     # peak memory for 1,000,000 images created against 100,000
 THUMB_GOAL = 1.05     # the thumbnail job's wall time against the cheaper peer's
 WEB_GOAL = 6.0        # the chart's requests per second over CGI against the faster CGI peer
+FCGI_GOAL = 1.0       # korvid-fcgi's requests per second against PHP-FPM's
+FCGI_MEMORY_GOAL = 1 / 3  # a warm korvid-fcgi worker's resident memory against a PHP-FPM worker's
+FCGI_GROWTH_GOAL = 1024   # KiB a worker may grow from the tenth to the last part of the long run
 
 # The per-call loops: program, function, the gd routine it makes, the row's
 # label, and the functions the loop's set-up needs besides.
@@ -52,6 +56,7 @@ WEB_TARGETS = [
     ("php-cgi", "chart.php", "PHP as CGI (php-cgi)"),
     ("perl", "chart.pl", "Perl as CGI"),
     ("php-fpm", "fpm/chart.php", "PHP under php-fpm (8 workers)"),
+    ("korvid-fcgi", "fcgi/chart.cgi", "korvid under korvid-fcgi (8 workers)"),
 ]
 WEB_QUERY = "?values=12,19,3,5,2,3,9,15,7,11,4,8&title=Requests+per+month"
 
@@ -636,14 +641,19 @@ class Bench:
         web = self.work / "web"
         shutil.rmtree(web, ignore_errors=True)
         (web / "root" / "fpm").mkdir(parents=True)
+        (web / "root" / "fcgi").mkdir(parents=True)
         shutil.copy(cgi, web / "root" / "chart.cgi")
+        shutil.copy(cgi, web / "root" / "fcgi" / "chart.cgi")
+        for name, text in LONG_RUN_PROGRAMS.items():
+            (web / "root" / "fcgi" / name).write_text(text)
         shutil.copy(BENCH / "web" / "chart.pl", web / "root" / "chart.pl")
         shutil.copy(BENCH / "web" / "chart.php", web / "root" / "chart.php")
         shutil.copy(BENCH / "web" / "chart.php", web / "root" / "fpm" / "chart.php")
         port = FreePort()
         (web / "lighttpd.conf").write_text(LIGHTTPD_CONF.format(
             root=web / "root", port=port, log=web / "lighttpd.log", korvid=self.korvid,
-            perl=shutil.which("perl"), php_cgi=shutil.which("php-cgi"), socket=web / "fpm.sock"))
+            perl=shutil.which("perl"), php_cgi=shutil.which("php-cgi"), socket=web / "fpm.sock",
+            fcgi=self.build / "korvid-fcgi", fcgi_socket=web / "korvid-fcgi.sock"))
         (web / "fpm.conf").write_text(FPM_CONF.format(log=web / "fpm.log", socket=web / "fpm.sock"))
         fpm = [FindFpm(), "--nodaemonize", "--fpm-config", web / "fpm.conf"]
         if os.geteuid() == 0:
@@ -651,12 +661,14 @@ class Bench:
         servers = []
         try:
             servers.append(Serve(fpm, web / "fpm.out", lambda: (web / "fpm.sock").exists()))
+            self.fpm_master = servers[-1].pid
             servers.append(Serve(["lighttpd", "-D", "-f", web / "lighttpd.conf"],
                                  web / "lighttpd.out", lambda: Listening(port)))
             bodies = {}
             for key, path, _ in WEB_TARGETS:
                 bodies[key] = web / f"{key}.png"
                 self.fetch(port, path, 10, 1, bodies[key])
+            self.fcgi_chart = bodies["korvid-fcgi"].read_bytes()
             per = {1: 600, 8: 1200} if not self.quick else {1: 30, 8: 60}
             rounds = 1 if self.quick else 3
             results = {}
@@ -668,6 +680,8 @@ class Bench:
                         wall, latencies = self.fetch(port, path, requests // rounds, clients)
                         got, took = results[key, clients]
                         results[key, clients] = (got + latencies, took + wall)
+            memory = self.web_memory()
+            long_run = self.web_long_run(port)
         finally:
             for server in reversed(servers):
                 server.terminate()
@@ -695,6 +709,13 @@ class Bench:
                                 f"requests per second against the faster CGI peer's",
                                 f"{ratio:.2f}", f"≥ {WEB_GOAL}", ratio >= WEB_GOAL)
             verdicts.append(f"{clients} client{'s' * (clients > 1)}: **{ratio:.2f}, {word}**")
+        fcgi_verdicts = []
+        for clients in per:
+            ratio = rate["korvid-fcgi", clients] / rate["php-fpm", clients]
+            word = self.verdict(f"Chart over HTTP, {clients} client{'s' * (clients > 1)}: korvid-fcgi's "
+                                f"requests per second against PHP-FPM's", f"{ratio:.2f}",
+                                f"≥ {FCGI_GOAL}", ratio >= FCGI_GOAL)
+            fcgi_verdicts.append(f"{clients} client{'s' * (clients > 1)}: **{ratio:.2f}, {word}**")
         self.say(f"The chart of `examples/chart.cgi` (a 320×200 palette image: a title and the "
                  f"scale in gd's medium bold and tiny fonts, two axes, a bar for each of the 12 "
                  f"numbers of the query string `{WEB_QUERY}`, written as PNG after its header), "
@@ -706,10 +727,15 @@ class Bench:
                  f"each request a new connection, the next request sent when the last response "
                  f"has been read, from 1 or 8 threads; {rounds} round{'s' * (rounds > 1)} of every server in "
                  f"turn, rates over the rounds' summed time. Goal: korvid's rate at least {WEB_GOAL} × "
-                 f"the faster of PHP's and Perl's CGI: " + "; ".join(verdicts) + ".")
+                 f"the faster of PHP's and Perl's CGI: " + "; ".join(verdicts) + ". korvid-fcgi "
+                 f"(8 workers, started by the same lighttpd through mod_fastcgi's bin-path, on a Unix "
+                 f"socket as php-fpm's) runs the same `examples/chart.cgi`, tokenized once per worker. "
+                 f"Goal: its rate at least {FCGI_GOAL} × php-fpm's: " + "; ".join(fcgi_verdicts) + ".")
         self.say()
         self.web_same(bodies)
+        self.web_fcgi_report(memory, long_run)
         self.web_costs(cgi, web, results)
+        self.web_fcgi_costs(web)
 
     def fetch(self, port, path, requests, clients, body=None):
         """Requests through the load client; (seconds, [latency in µs])."""
@@ -736,6 +762,168 @@ class Bench:
         self.say("The PNG each server sent, korvid's against the others':")
         self.say()
         self.table(["images", "differing pixels", "bytes equal"], rows)
+
+    def web_memory(self):
+        """Each warm worker's memory in KiB, korvid-fcgi's and php-fpm's:
+        {server: {pid: (resident, proportional)}}."""
+        processes = Processes()
+        fcgi = str(self.build / "korvid-fcgi")
+        found = {"korvid-fcgi": {}, "php-fpm": {}}
+        for pid, (parent, words) in processes.items():
+            if words[:1] == [fcgi] and processes.get(parent, (0, []))[1][:1] == [fcgi]:
+                found["korvid-fcgi"][pid] = Memory(pid)
+            elif parent == self.fpm_master:
+                found["php-fpm"][pid] = Memory(pid)
+        return found
+
+    def web_long_run(self, port):
+        """Many requests through korvid-fcgi, a tenth of them leaving their
+        images behind or failing; every answer checked, the workers' memory
+        sampled on the way."""
+        total = 10000 if self.quick else 100000
+        parts = 100
+        each = total // parts
+        mix = [("fcgi/chart.cgi" + WEB_QUERY, each * 9 // 10, "200"),
+               ("fcgi/leak.cgi", each // 20, "200"), ("fcgi/fail.cgi", each // 20, "500")]
+        want = {"fcgi/leak.cgi": b"left 1 1\n"}
+        body = self.work / "long-run.body"
+        served, wrong, samples = 0, 0, []
+        for part in range(1, parts + 1):
+            for path, n, status in mix:
+                r = self.run([self.load, port, "/" + path, n, 8, body, status])
+                fields = dict(f.split("=") for f in r.stdout.splitlines()[0].split())
+                wrong += int(fields["failed"])
+                got = body.read_bytes() if body.exists() else b""
+                if path in want and got != want[path]:
+                    wrong += n
+                if path.startswith("fcgi/chart.cgi") and got != self.fcgi_chart:
+                    wrong += n
+                body.unlink(missing_ok=True)
+                served += n
+            if part in (1, 10, parts // 2, parts):
+                samples.append((part * each, self.web_memory()["korvid-fcgi"]))
+        return {"requests": served, "wrong": wrong, "samples": samples}
+
+    def web_fcgi_report(self, memory, long_run):
+        rows, median = [], {}
+        for server, label in (("korvid-fcgi", "korvid-fcgi"), ("php-fpm", "php-fpm")):
+            values = list(memory[server].values())
+            if not values:
+                continue
+            rss = statistics.median(v[0] for v in values)
+            pss = statistics.median(v[1] for v in values)
+            median[server] = rss
+            rows.append([label, len(values), f"{rss:,.0f} KiB", f"{pss:,.0f} KiB"])
+        self.say("### korvid-fcgi: a warm worker's memory, and a long run")
+        self.say()
+        self.table(["workers of", "workers", "resident (median)", "proportional (median)"], rows)
+        ratio = median.get("korvid-fcgi", 0) / median["php-fpm"] if median.get("php-fpm") else None
+        word = self.verdict("A warm korvid-fcgi worker's resident memory against a PHP-FPM worker's",
+                            f"{ratio:.2f}" if ratio else "—", f"≤ {FCGI_MEMORY_GOAL:.2f}",
+                            None if ratio is None else ratio <= FCGI_MEMORY_GOAL)
+        self.say(f"Read from `/proc/PID/smaps_rollup` of every worker after the measurements above "
+                 f"(each has served its share of 3,600 charts): *resident* counts every page the worker "
+                 f"has in memory, shared libraries and php-fpm's opcache included; *proportional* "
+                 f"divides each shared page among the processes that map it. Goal: korvid-fcgi's "
+                 f"resident memory at most a third of php-fpm's: **{ratio:.2f}, {word}**." if ratio
+                 else "php-fpm's workers were not found.")
+        self.say()
+        rows, first, last = [], None, None
+        for requests, workers in long_run["samples"]:
+            values = sorted(v[0] for v in workers.values())
+            rows.append([f"{requests:,}", len(values), f"{values[0]:,} KiB",
+                         f"{statistics.median(values):,.0f} KiB", f"{values[-1]:,} KiB"])
+            if requests == long_run["samples"][1][0]:
+                first = workers
+            last = workers
+        self.table(["after requests", "workers", "smallest resident", "median", "largest"], rows)
+        growth = max(last[pid][0] - first[pid][0] for pid in last if pid in first) \
+            if first and any(pid in first for pid in last) else None
+        flat = growth is not None and growth <= FCGI_GROWTH_GOAL and long_run["wrong"] == 0
+        word = self.verdict(f"Long run of {long_run['requests']:,} requests through korvid-fcgi: "
+                            f"a worker's growth from the tenth part to the end, every answer right",
+                            f"{growth} KiB, {long_run['wrong']} wrong" if growth is not None else "—",
+                            f"≤ {FCGI_GROWTH_GOAL} KiB, 0 wrong", flat)
+        self.say(f"The long run: {long_run['requests']:,} requests through the same lighttpd and "
+                 f"korvid-fcgi, from 8 clients, in 100 parts of 90 % charts, 5 % a program that leaves "
+                 f"five 200×200 true-colour images behind (one the tile of another), 5 % a program that "
+                 f"fails with error 40 (status 500). Every chart is checked against GdImagePng's bytes, "
+                 f"every other answer against its status and body: {long_run['wrong']} wrong. The "
+                 f"workers' resident memory after the first part, the tenth, the half and the last; the "
+                 f"largest growth of one worker from the tenth part to the end is {growth} KiB: "
+                 f"**{word}**.")
+        self.say()
+
+    def web_fcgi_costs(self, web):
+        """Where one warm korvid-fcgi request goes, in instructions: one
+        worker under callgrind, 1 request and 1 + N, the difference over N."""
+        chart = web / "root" / "fcgi" / "chart.cgi"
+        params = {"SCRIPT_FILENAME": str(chart), "QUERY_STRING": WEB_QUERY[1:],
+                  "REQUEST_METHOD": "GET", "GATEWAY_INTERFACE": "CGI/1.1"}
+        n = 10 if self.quick else 100
+        counts = {}
+        for requests in (1, 1 + n):
+            for old in self.work.glob(f"fcgi-{requests}.*.cg"):
+                old.unlink()
+            port = FreePort()
+            server = subprocess.Popen(
+                ["valgrind", "--tool=callgrind", f"--callgrind-out-file={self.work}/fcgi-{requests}.%p.cg",
+                 str(self.build / "korvid-fcgi"), "--workers", "1", "--listen", f"127.0.0.1:{port}"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                for _ in range(600):
+                    if Listening(port):
+                        break
+                    time.sleep(0.1)
+                for _ in range(requests):
+                    out = FastcgiRequest(("127.0.0.1", port), params)
+                    if not out.endswith(self.fcgi_chart):
+                        sys.exit(f"bench: korvid-fcgi under callgrind answered {out[:200]!r}")
+            finally:
+                server.terminate()
+                server.wait(timeout=120)
+            # The worker's profile: the larger of the two processes'.
+            worker = max(self.work.glob(f"fcgi-{requests}.*.cg"), key=self.total)
+            inc = self.profile(worker, True)
+            parts = {
+                "total": self.total(worker),
+                "run": Find(inc, "RunRexxImage"),
+                "calls": FindIn(inc, "Run", "table.cpp"),
+                "png": Find(inc, "_gdImagePngCtxEx"),
+                "drawing": sum(Find(inc, f) for f in ("gdImageCreate", "gdImageColorAllocate",
+                                                       "gdImageLine", "gdImageFilledRectangle",
+                                                       "gdImageString", "gdImageDestroy")),
+                "scan": FindIn(inc, "Prepared::Prepared", "writers.cpp"),
+                "restart": Find(inc, "RestartRexxInterpreter"),
+                "fastcgi": sum(Find(inc, f) for f in ("FCGX_Accept_r", "FCGX_Finish_r", "FCGX_GetStr",
+                                                       "FCGX_PutStr", "FCGX_GetParam",
+                                                       "FCGX_SetExitStatus", "FCGX_Detach")),
+            }
+            counts[requests] = parts
+        per = {k: (counts[1 + n][k] - counts[1][k]) / n for k in counts[1]}
+        rows = [
+            ("interpreting the tokenized program (Regina)", per["run"] - per["calls"]),
+            ("the package's own code (arguments, handles, results)",
+             per["calls"] - per["png"] - per["drawing"] - per["scan"]),
+            ("the PNG writer's pass over every pixel before gd writes it", per["scan"]),
+            ("gd drawing: the image, colours, lines, bars, text", per["drawing"]),
+            ("PNG encoding (libpng and zlib)", per["png"]),
+            ("FastCGI: libfcgi reading the request and writing the answer", per["fastcgi"]),
+            ("the server: descriptors, environment, the program's lookup, the runtime's start and end",
+             per["total"] - per["run"] - per["restart"] - per["fastcgi"]),
+            ("after the answer: the interpreter discarded and started afresh", per["restart"]),
+        ]
+        table = [[what, f"{v:,.0f}", f"{v / per['total'] * 100:.0f} %"] for what, v in rows]
+        table.append(["**one warm request**", f"**{per['total']:,.0f}**", "100 %"])
+        self.say("### Where a warm korvid-fcgi request goes")
+        self.say()
+        self.say(f"One worker under callgrind, serving the chart 1 and {1 + n} times (requests from a "
+                 f"FastCGI client of the bench's own, no web server); the worker's counts of the "
+                 f"second run less the first's, over {n}: inclusive counts of the routines that do "
+                 f"each part, in instructions per request:")
+        self.say()
+        self.table(["part", "instructions", "share"], table)
+        self.fcgi_split = per
 
     def web_costs(self, cgi, web, results):
         """Where a korvid request's time goes, and what the others cost."""
@@ -865,7 +1053,21 @@ cgi.assign = (".cgi" => "{korvid}", ".pl" => "{perl}", ".php" => "{php_cgi}")
 $HTTP["url"] =~ "^/fpm/" {{
     fastcgi.server = (".php" => (("socket" => "{socket}")))
 }}
+$HTTP["url"] =~ "^/fcgi/" {{
+    fastcgi.server = (".cgi" => (("socket" => "{fcgi_socket}", "bin-path" => "{fcgi} --workers 8",
+                                  "max-procs" => 1)))
+}}
 """
+
+# The long run's programs besides the chart: one that leaves its images
+# behind, one that fails (error 40 before it writes anything: status 500).
+LONG_RUN_PROGRAMS = {
+    "leak.cgi": "say 'Content-Type: text/plain'; say\n"
+                "do i = 1 to 5; im.i = GdImageCreateTrueColor(200, 200); end\n"
+                "call GdImageSetTile im.1, im.2\n"
+                "say 'left' (im.1 <> '') (im.5 <> '')\n",
+    "fail.cgi": "im = GdImageCreate(100, 100)\nx = GdImageCreate('wide', 1)\n",
+}
 
 FPM_CONF = """\
 [global]
@@ -906,6 +1108,65 @@ def Serve(cmd, log, ready):
     proc.terminate()
     proc.wait(timeout=30)
     sys.exit(f"bench: {' '.join(map(str, cmd))} did not start:\n{Path(log).read_text()[-2000:]}")
+
+
+def Processes():
+    """{pid: (parent pid, command-line words)} of every process."""
+    found = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            words = Path(f"/proc/{pid}/cmdline").read_bytes().decode(errors="replace").split("\0")
+            parent = int(Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError):
+            continue
+        found[int(pid)] = (parent, [w for w in words if w])
+    return found
+
+
+def Memory(pid):
+    """(resident, proportional) memory of a process, in KiB."""
+    fields = {}
+    for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
+        name, _, value = line.partition(":")
+        if value.strip().endswith("kB"):
+            fields[name] = int(value.split()[0])
+    return fields.get("Rss", 0), fields.get("Pss", 0)
+
+
+def FastcgiRequest(address, params):
+    """One FastCGI request of its own (a begin record, the parameters, an
+    empty body); what the server writes on its standard output."""
+    def record(kind, content):
+        return struct.pack(">BBHHBx", 1, kind, 1, len(content), 0) + content
+
+    def length(n):
+        return bytes([n]) if n < 128 else struct.pack(">I", n | 0x80000000)
+    encoded = b"".join(length(len(k.encode())) + length(len(v.encode())) + k.encode() + v.encode()
+                       for k, v in params.items())
+    data = (record(1, struct.pack(">HB5x", 1, 0)) + record(4, encoded) + record(4, b"") +
+            record(5, b""))
+    with socket.create_connection(address, timeout=600) as s:
+        s.sendall(data)
+        got = b""
+        while chunk := s.recv(65536):
+            got += chunk
+    out = b""
+    while len(got) >= 8:
+        _, kind, _, size, padding = struct.unpack(">BBHHB", got[:7])
+        if kind == 6:
+            out += got[8:8 + size]
+        got = got[8 + size + padding:]
+    return out
+
+
+def FindIn(costs, function, file):
+    """The largest count of a function of that name in that source file."""
+    best = 0
+    for key, value in costs.items():
+        fn = key.split(" (")[0]
+        if (fn == function or fn.endswith("::" + function)) and key.endswith(f"({file})"):
+            best = max(best, value)
+    return best
 
 
 def FindFpm():

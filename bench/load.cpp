@@ -1,6 +1,6 @@
 // load: a small HTTP load client for a server on this machine's loopback.
 //
-// Usage: load PORT PATH REQUESTS CONCURRENCY [BODY]
+// Usage: load PORT PATH REQUESTS CONCURRENCY [BODY [STATUS]]
 // Makes REQUESTS requests of GET PATH to 127.0.0.1:PORT from CONCURRENCY
 // threads, each request on a new connection (HTTP/1.0, as a browser's
 // first fetch of a CGI image), each thread starting its next request when
@@ -9,8 +9,9 @@
 // and then the latency of every successful request in microseconds, one a
 // line, from just before connecting to the end of the response. A request
 // fails when it cannot connect, times out (30 s), has a status other than
-// 200, or brings a body of another length than the first one. BODY, when
-// given, receives the first response's body. Exit status 1 when any failed.
+// STATUS (200 when not given), or brings another body than the first one.
+// BODY, when given and not "-", receives the first response's body. Exit
+// status 1 when any failed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -31,6 +32,7 @@ namespace {
 struct Shared {
     int port;
     std::string request;
+    std::string status = "200";
     int requests;
     std::atomic<int> next{0};
     std::atomic<int> failed{0};
@@ -69,12 +71,12 @@ bool Fetch(const Shared& s, std::string* response) {
     return ok;
 }
 
-// The body of a complete 200 response, or false.
-bool Body(const std::string& response, std::string* body) {
+// The body of a complete response of the status, or false.
+bool Body(const std::string& response, const std::string& status, std::string* body) {
     size_t end = response.find("\r\n\r\n");
     if (end == std::string::npos || response.compare(0, 5, "HTTP/") != 0) return false;
     size_t space = response.find(' ');
-    if (space == std::string::npos || response.compare(space + 1, 3, "200") != 0) return false;
+    if (space == std::string::npos || response.compare(space + 1, 3, status) != 0) return false;
     *body = response.substr(end + 4);
     return true;
 }
@@ -84,7 +86,7 @@ void Client(Shared* s, std::vector<long>* latencies) {
     while (s->next.fetch_add(1) < s->requests) {
         response.clear();
         long start = Now();
-        bool ok = Fetch(*s, &response) && Body(response, &body);
+        bool ok = Fetch(*s, &response) && Body(response, s->status, &body);
         long took = Now() - start;
         if (ok) {
             std::lock_guard<std::mutex> lock(s->mutex);
@@ -92,7 +94,7 @@ void Client(Shared* s, std::vector<long>* latencies) {
                 s->haveFirst = true;
                 s->firstBody = body;
             }
-            ok = body.size() == s->firstBody.size();
+            ok = body == s->firstBody;
         }
         if (!ok) {
             ++s->failed;
@@ -106,14 +108,16 @@ void Client(Shared* s, std::vector<long>* latencies) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || argc > 6 || atoi(argv[1]) <= 0 || atoi(argv[3]) <= 0 || atoi(argv[4]) <= 0) {
-        fprintf(stderr, "Usage: load PORT PATH REQUESTS CONCURRENCY [BODY]\n");
+    if (argc < 5 || argc > 7 || atoi(argv[1]) <= 0 || atoi(argv[3]) <= 0 || atoi(argv[4]) <= 0 ||
+        (argc == 7 && strlen(argv[6]) != 3)) {
+        fprintf(stderr, "Usage: load PORT PATH REQUESTS CONCURRENCY [BODY [STATUS]]\n");
         return 2;
     }
     Shared s;
     s.port = atoi(argv[1]);
     s.request = std::string("GET ") + argv[2] + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
     s.requests = atoi(argv[3]);
+    if (argc == 7) s.status = argv[6];
     int concurrency = atoi(argv[4]);
     std::vector<std::vector<long>> latencies(static_cast<size_t>(concurrency));
     std::vector<std::thread> threads;
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
     printf("wall_us=%ld failed=%d bytes=%ld\n", wall, s.failed.load(), s.bytes.load());
     for (const auto& list : latencies)
         for (long us : list) printf("%ld\n", us);
-    if (argc == 6 && s.haveFirst) {
+    if (argc >= 6 && strcmp(argv[5], "-") != 0 && s.haveFirst) {
         FILE* out = fopen(argv[5], "wb");
         if (!out || fwrite(s.firstBody.data(), 1, s.firstBody.size(), out) != s.firstBody.size() ||
             fclose(out) != 0) {

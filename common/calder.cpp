@@ -464,11 +464,91 @@ int RxReturnBytes(RXSTRING* result, const void* data, size_t length) {
 // ---------------------------------------------------------------------------
 // Running a program
 
-long RunRexxProgram(const char* file, const RXSTRING* argument, short* returnCode) {
+namespace {
+
+// Whether the interpreter has been started in this process: before that,
+// its cleanup reads another library's thread-specific data as its own.
+bool InterpreterStarted = false;
+
+// RexxStart as a command, its result string not looked at.
+long Start(const char* name, const RXSTRING* argument, RXSTRING* instore, short* returnCode) {
+    InterpreterStarted = true;
     char buffer[250];
     RXSTRING result{sizeof buffer, buffer};
-    long rc = long(RexxStart(argument ? 1 : 0, const_cast<RXSTRING*>(argument), file, nullptr,
+    long rc = long(RexxStart(argument ? 1 : 0, const_cast<RXSTRING*>(argument), name, instore,
                              PackageName, RXCOMMAND, nullptr, returnCode, &result));
     if (result.strptr && result.strptr != buffer) RexxFreeMemory(result.strptr);
     return rc;
+}
+
+// Where the comment that opens at start ends (past its "*/", comments
+// nest), or npos when it does not.
+size_t CommentEnd(const std::string& source, size_t start) {
+    int depth = 0;
+    for (size_t i = start; i + 1 < source.size(); ++i) {
+        if (source.compare(i, 2, "/*") == 0) {
+            ++depth, ++i;
+        } else if (source.compare(i, 2, "*/") == 0) {
+            if (--depth == 0) return i + 2;
+            ++i;
+        }
+    }
+    return std::string::npos;
+}
+
+// Whether source certainly holds a clause: past an opening "#!" line,
+// blanks, line ends, semicolons, commas and comments (/* */, and "--" to
+// the end of the line), a character that begins a token. The interpreter
+// fails on a program without a clause in storage, so a source that this
+// cannot tell is run from its file.
+bool CertainlyHasClause(const std::string& source) {
+    size_t i = source.compare(0, 2, "#!") == 0 ? source.find('\n') : 0;
+    while (i < source.size()) {
+        char c = source[i];
+        if (c && strchr(" \t\r\n\f\v;,", c)) ++i;
+        else if (source.compare(i, 2, "--") == 0) i = source.find('\n', i);
+        else if (source.compare(i, 2, "/*") == 0) i = CommentEnd(source, i);
+        else return c > ' ' && c < 0x7f;
+    }
+    return false;
+}
+
+}  // namespace
+
+long RunRexxProgram(const char* file, const RXSTRING* argument, short* returnCode) {
+    return Start(file, argument, nullptr, returnCode);
+}
+
+long TokenizeRexxProgram(const char* name, const std::string& source, std::string* image) {
+    image->clear();
+    if (!CertainlyHasClause(source)) return 0;
+    RXSTRING instore[2] = {{ULONG(source.size()), const_cast<char*>(source.data())}, {0, nullptr}};
+    RXSTRING tokenizeOnly{3, const_cast<char*>("//T")};
+    short returnCode = 0;
+    long rc = Start(name, &tokenizeOnly, instore, &returnCode);
+    if (instore[1].strptr) {
+        image->assign(instore[1].strptr, instore[1].strlength);
+        RexxFreeMemory(instore[1].strptr);
+    }
+    return rc;
+}
+
+long RunRexxImage(const char* name, const std::string& source, const std::string& image,
+                  short* returnCode) {
+    RXSTRING instore[2] = {{ULONG(source.size()), const_cast<char*>(source.data())},
+                           {ULONG(image.size()), const_cast<char*>(image.data())}};
+    return Start(name, nullptr, instore, returnCode);
+}
+
+int RestartRexxInterpreter() {
+    if (InterpreterStarted) ReginaCleanup();
+    // OPTIONS SINGLE_INTERPRETER in a program makes its interpreter the one
+    // that the interpreter's entry points (registration, the variable pool)
+    // reach; the cleanup has freed that one, so the new one is made so.
+    char prime[] = "options SINGLE_INTERPRETER";
+    RXSTRING instore[2] = {{ULONG(strlen(prime)), prime}, {0, nullptr}};
+    short returnCode = 0;
+    Start(PackageName, nullptr, instore, &returnCode);
+    if (instore[1].strptr) RexxFreeMemory(instore[1].strptr);
+    return RegisterRxFunctions();
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Trace switches in RunFlags.
 constexpr int32_t VariableTraceFlag = 1;
@@ -159,3 +160,21 @@ int RxReturnBytes(RXSTRING* result, const void* data, size_t length);
 
 // Runs one REXX program file; returns RexxStart's value, sets returnCode.
 long RunRexxProgram(const char* file, const RXSTRING* argument, short* returnCode);
+
+// A host that runs many programs in one process (korvid-fcgi) tokenizes
+// each once, runs its image for every request, and starts the interpreter
+// afresh after each run.
+//
+// Tokenizes source, reporting its syntax errors under name as a run would;
+// returns RexxStart's value. The interpreter cannot hold a program without
+// a clause in storage: for a source that may have none, image stays empty
+// and the program is to be run from its file.
+long TokenizeRexxProgram(const char* name, const std::string& source, std::string* image);
+// Runs a tokenized program without an argument (its source shows in the
+// interpreter's reports); returns RexxStart's value, sets returnCode.
+long RunRexxImage(const char* name, const std::string& source, const std::string& image,
+                  short* returnCode);
+// Discards everything the interpreter holds (variables, the queue, the
+// functions and streams a program added) and registers the package's
+// functions in a new one; 0, or 1 when a row is refused.
+int RestartRexxInterpreter();

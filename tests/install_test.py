@@ -72,13 +72,20 @@ def main():
         libraries = glob.glob(os.path.join(prefix, "lib", "**", "libkorvid.so"), recursive=True)
         doc = os.path.join(prefix, "share", "doc", "korvid")
         required = [korvid, os.path.join(doc, "README.md")]
+        fcgi = os.path.join(prefix, "bin", "korvid-fcgi")
+        required.append(fcgi)
         for source_file, installed in (("docs/korvid.1", "share/man/man1/korvid.1"),
+                                       ("docs/korvid-fcgi.1", "share/man/man1/korvid-fcgi.1"),
+                                       ("docs/korvid-fcgi.service",
+                                        "share/doc/korvid/examples/korvid-fcgi.service"),
                                        ("docs/functions.md", "share/doc/korvid/functions.md")):
             if os.path.exists(os.path.join(source, source_file)):
                 required.append(os.path.join(prefix, installed))
         missing = [path for path in required if not os.path.exists(path)]
         if missing:
             raise SystemExit(f"not installed: {missing}")
+        if not run([fcgi, "--version"]).startswith("korvid-fcgi "):
+            raise SystemExit("the installed korvid-fcgi does not run")
         page = os.path.join(prefix, "share", "man", "man1", "korvid.1")
         if os.path.exists(page):
             # The installed page names the installed reference and examples.

@@ -14,7 +14,10 @@ struct Entry {
     std::vector<uint32_t> users;  // images that have set this one as brush or tile
 };
 
-std::unordered_map<uint32_t, Entry> Live;
+// Never destroyed: images a program leaves stay allocated until the process
+// ends, and stay reachable through the table, so that a leak checker run on
+// the program does not call them lost when static objects are destroyed.
+std::unordered_map<uint32_t, Entry>& Live = *new std::unordered_map<uint32_t, Entry>;
 uint32_t LastHandle = 0;
 
 // The image found last: a program mostly names the image of its call before.
@@ -133,5 +136,13 @@ void Converted(uint32_t handle) {
 }
 
 size_t Count() { return Live.size(); }
+
+void DestroyAll() {
+    // All at once: no brush or tile setting outlives its image.
+    for (auto& [handle, entry] : Live) gdImageDestroy(entry.image);
+    Live.clear();
+    FoundHandle = 0;
+    FoundImage = nullptr;
+}
 
 }  // namespace images

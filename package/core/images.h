@@ -44,4 +44,7 @@ void Converted(uint32_t handle);
 // Number of live images.
 size_t Count();
 
+// Destroys every live image: what a program left when it ended.
+void DestroyAll();
+
 }  // namespace images

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,17 @@ APIRET APIENTRY Nothing(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
     return 0;
 }
 
+// The value of the calling program's variable V.
+APIRET APIENTRY Value(PCSZ, ULONG, PRXSTRING, PCSZ, PRXSTRING result) {
+    RXSTRING value{};
+    if (!GetRexxVariable("V", &value, -1)) return 1;
+    size_t length = std::min<size_t>(value.strlength, result->strlength);
+    memcpy(result->strptr, value.strptr, length);
+    result->strlength = ULONG(length);
+    free(value.strptr);
+    return 0;
+}
+
 int Initialise() {
     TraceRoutine("InitialisePackage", nullptr);
     return 0;
@@ -42,6 +54,7 @@ const FunctionEntry Listed[] = {
 };
 const FunctionEntry Companions[] = {
     {"KVTESTCOMPANION", Nothing, "KvTestCompanion", 1},
+    {"KVTESTVALUE", Value, "KvTestValue", 1},
     {nullptr, nullptr, nullptr, 0},
 };
 const ServedPackage TestPackage = {Listed, Companions, Initialise, nullptr};
@@ -346,6 +359,100 @@ TEST_F(Runtime, ReturnBytesKeepsEveryByte) {
     result = {sizeof buffer, buffer};
     EXPECT_EQ(RxReturnBytes(&result, nullptr, 0), 0);
     EXPECT_EQ(result.strlength, 0u);
+}
+
+// A program that a host runs again and again, tokenized once: its return
+// code, or minus the interpreter's error (or the tokenizing's).
+int RunAsImage(const std::string& source) {
+    std::string image;
+    long rc = TokenizeRexxProgram("prog", source, &image);
+    if (rc != 0) return int(rc);
+    short returnCode = 0;
+    rc = RunRexxImage("prog", source, image, &returnCode);
+    return rc < 0 ? int(rc) : returnCode;
+}
+
+// The interpreter fails on a program without a clause held in storage: a
+// source that may lack one gets no image (its host runs it from its file),
+// every other source gets one, which runs.
+TEST_F(Runtime, OnlySourcesWithAClauseAreTokenized) {
+    struct {
+        std::string source;
+        bool image;
+    } const cases[] = {
+        {"", false},
+        {" \t\r\n\f\v", false},
+        {";;\n,", false},
+        {"/* a comment /* nested */ and its end */", false},
+        {"-- a line comment", false},
+        {"#!/usr/bin/korvid\n", false},
+        {"#!/usr/bin/korvid", false},
+        {"/* a comment never closed", false},
+        {std::string("\0exit 3", 7), false},
+        {"\x80 exit 3", false},
+        {"exit 3", true},
+        {"#!/usr/bin/korvid\nexit 3", true},
+        {"/* a /* b */ c */ -- d\n;exit 3", true},
+        {"--\n\texit 3", true},
+        {"a: exit 3", true},
+    };
+    for (const auto& c : cases) {
+        std::string image;
+        EXPECT_EQ(TokenizeRexxProgram("prog", c.source, &image), 0) << c.source;
+        EXPECT_EQ(!image.empty(), c.image) << c.source;
+        if (!c.image) continue;
+        short returnCode = 0;
+        EXPECT_EQ(RunRexxImage("prog", c.source, image, &returnCode), 0) << c.source;
+        EXPECT_EQ(returnCode, 3) << c.source;
+    }
+}
+
+// A syntax error is the interpreter's report under the program's name, as
+// in a run, and no image.
+TEST_F(Runtime, SyntaxErrorsAreReportedWhenTokenizing) {
+    std::string image = "stale";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TokenizeRexxProgram("/where/prog.rexx", "say 'a", &image), -6);
+    std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("Error 6 running \"/where/prog.rexx\", line 1"), std::string::npos) << report;
+    EXPECT_TRUE(image.empty());
+}
+
+// The same image, run again and again, starts from nothing each time; its
+// source shows in the interpreter's reports.
+TEST_F(Runtime, ImagesRunAgainFromTheStart) {
+    ASSERT_EQ(RestartRexxInterpreter(), 0);
+    const std::string source = "if symbol('N') = 'VAR' then exit 9\nn = 1\nsay 'x' + 1\nexit 4";
+    std::string image;
+    ASSERT_EQ(TokenizeRexxProgram("prog", source, &image), 0);
+    for (int run = 0; run < 3; ++run) {
+        short returnCode = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunRexxImage("prog", source, image, &returnCode), -41);
+        std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("3 +++ say 'x' + 1"), std::string::npos) << report;
+    }
+}
+
+// What a program leaves in the interpreter (the queue, a function it
+// dropped) is gone after a restart, and the package's functions are back.
+TEST_F(Runtime, RestartLeavesNothingOfTheLastProgram) {
+    ASSERT_EQ(RestartRexxInterpreter(), 0);
+    EXPECT_EQ(RunAsImage("queue 'secret'; call RxFuncDrop 'KVTESTFIRST'; exit 0"), 0);
+    EXPECT_EQ(RunAsImage("exit queued() * 10 + RxFuncQuery('KVTESTFIRST')"), 11);
+    ASSERT_EQ(RestartRexxInterpreter(), 0);
+    EXPECT_EQ(RunAsImage("exit queued() * 10 + RxFuncQuery('KVTESTFIRST')"), 0);
+}
+
+// OPTIONS SINGLE_INTERPRETER makes the program's interpreter the one the
+// interpreter's entry points reach; a restart frees it, and the functions
+// registered next, and the variables they read, are the new one's.
+TEST_F(Runtime, RestartAfterASingleInterpreterProgram) {
+    ASSERT_EQ(RestartRexxInterpreter(), 0);
+    EXPECT_EQ(RunAsImage("options SINGLE_INTERPRETER; exit 0"), 0);
+    ASSERT_EQ(RestartRexxInterpreter(), 0);
+    EXPECT_EQ(RunAsImage("v = 'seen'; exit length(KvTestValue())"), 4);
+    EXPECT_EQ(RunAsImage("v = 'again'; exit length(KvTestValue())"), 5);
 }
 
 }  // namespace
