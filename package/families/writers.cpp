@@ -6,11 +6,14 @@
 #include "lazy.h"
 
 #include <strings.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -62,6 +65,7 @@ class PixelEntriesInUse {
 public:
     explicit PixelEntriesInUse(gdImagePtr im) : im_(im), total_(im->colorsTotal) {
         if (total_ == 0) return;  // no palette at all: refused before writing
+        if (EveryPixelHasItsEntry(im)) return;
         bool held[gdMaxColors] = {};
         for (int y = 0; y < im->sy; ++y)
             for (int x = 0; x < im->sx; ++x) held[im->pixels[y][x]] = true;
@@ -78,6 +82,32 @@ public:
     }
 
 private:
+    // Mostly so: no entry released and no pixel beyond the palette.
+    static bool EveryPixelHasItsEntry(gdImagePtr im) {
+        for (int i = 0; i < im->colorsTotal; ++i)
+            if (im->open[i]) return false;
+        for (int y = 0; y < im->sy; ++y)
+            if (Highest(im->pixels[y], im->sx) >= im->colorsTotal) return false;
+        return true;
+    }
+
+    // The highest index in a row of n pixels, sixteen at a step where the
+    // processor has the instruction.
+    static unsigned char Highest(const unsigned char* row, int n) {
+        unsigned char highest = 0;
+        int x = 0;
+#ifdef __SSE2__
+        __m128i most = _mm_setzero_si128();
+        for (; x + 16 <= n; x += 16)
+            most = _mm_max_epu8(most, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+        unsigned char lanes[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), most);
+        for (unsigned char lane : lanes) highest = std::max(highest, lane);
+#endif
+        for (; x < n; ++x) highest = std::max(highest, row[x]);
+        return highest;
+    }
+
     gdImagePtr im_;
     int total_;
     std::vector<int> opened_;
