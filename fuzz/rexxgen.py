@@ -15,7 +15,10 @@ text. A program
   - calls every function of the table at least once, in random order, plus
     extra random calls and a few scenarios (brushes and tiles destroyed while
     in use, an image as its own brush or tile, images used after destroy),
-    and always a fill with a colour that does not read back as itself;
+    and always a fill with a colour that does not read back as itself,
+    TIFF writes of live images to a full device (/dev/full), and every
+    text function that draws given colours that wrap round to negative
+    ints (2147483648 first);
   - wraps every call in a routine with `signal on syntax`, so that a
     rejected call (REXX error 40) is counted and the program goes on;
   - destroys every image it made, drops the functions and prints one line
@@ -519,7 +522,7 @@ class Program:
             self.files[fmt].append(name)
             return lit(name)
         return self.pick(["''", None, "'.'", "'nodir/x." + fmt + "'", "copies('n', 5000)",
-                          "'w." + fmt + "'||'00'x||'x'", "'/dev/null'", "'/'"])
+                          "'w." + fmt + "'||'00'x||'x'", "'/dev/null'", "'/'", "'/dev/full'"])
 
     # -- stems ----------------------------------------------------------------
 
@@ -829,6 +832,64 @@ class Program:
             self.step(f"GdImageSetStyle(h.{t}, 'S.')", setup)
             self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
 
+    def failing_tiff_writes(self):
+        """Writes of live images as TIFF to a full device, which fail. gd's
+        TIFF writer keeps what it holds when a write to its stream fails:
+        written to the file, every such write would leak (a sanitizer or
+        valgrind run reports it). Every program holds them."""
+        for slot in sorted({1, 2, 3, self.rng.randint(1, self.slots)}):
+            self.step(f"GdImageTiff(h.{slot}, '/dev/full')")
+
+    # The arguments of a text function that draws: the image of a kind of
+    # each, a font, a point inside the images, a short text.
+    TEXT_ARGUMENTS = {"font": "'GDFONTSMALL'", "coord": "'5'", "anycoord": "'15'",
+                      "scoord": "'15'", "text": "'Hi'", "ttftext": "'Hi'", "character": "'A'",
+                      "boxstem": "'BOX.'", "box": "'BOX.'", "real": "'12'", "finite": "'0.5'"}
+    # Colours that wrap round to negative ints, 2147483648 (-2^31) first:
+    # gd draws TrueType text in a negative colour as the colour it negates,
+    # which -2^31 has none of (undefined behaviour on a true-colour image).
+    WRAPPED_COLOURS = ["'2147483648'", "'6442450944'", "'4294967295'", "'2147483649'",
+                       "'4294967290'", "'3221225472'"]
+
+    def wrapped_text(self):
+        """Every text function that draws (each with a font or a font file
+        and a colour), on a true-colour image and on a palette one, large
+        enough for the text to land on them, with colour 2147483648 and
+        another that wraps round to a negative int. Every program holds them
+        (but those that --avoid negative leaves out)."""
+        if "negative" in self.avoid:
+            return
+        true_colour, palette = self.new_slot(), self.new_slot()
+        self.step("GdImageCreateTrueColor(40, 30)", slot=true_colour)
+        self.step("GdImageCreate(40, 30)", slot=palette)
+        self.step(f"GdImageColorAllocate(h.{palette}, 255, 255, 255)")
+        for name, lo, hi in self.table:
+            kinds = SIGNATURES.get(name, [])
+            if not ({"font", "fontfile"} & set(kinds)) or \
+                    not ({"colour", "circlecolour"} & set(kinds)):
+                continue
+            for image, colour in [(true_colour, self.WRAPPED_COLOURS[0]),
+                                  (true_colour, self.pick(self.WRAPPED_COLOURS)),
+                                  (palette, self.pick(self.WRAPPED_COLOURS))]:
+                setup, args = [], []
+                for kind in kinds:
+                    if kind in ("image", "ttfimage"):
+                        args.append(f"h.{image}")
+                    elif kind in ("colour", "circlecolour"):
+                        args.append(colour)
+                    elif kind == "fontfile":
+                        args.append(lit(self.font))
+                    elif kind == "stem16":
+                        lines, stem = self.chars16_stem()
+                        setup += lines
+                        args.append(stem)
+                    elif kind == "ftexstem":
+                        args.append("'NOOPTIONS.'")
+                    else:
+                        args.append(self.TEXT_ARGUMENTS.get(kind) or self.value(kind))
+                self.step(f"{name}(" + ", ".join("" if a is None else a for a in args) + ")",
+                          setup)
+
     def readback_fill(self):
         """A palette image of one index filled with a colour whose low byte is
         that index: GDTRANSPARENT (-6, kept as 250) or a number that wraps
@@ -1103,7 +1164,8 @@ class Program:
         calls = [(n, lo, hi) for n, lo, hi in self.table if n not in LAST]
         work = [("call", row) for row in calls]
         work += [("call", self.pick(calls)) for _ in range(max(0, self.calls - len(calls)))]
-        work += [("scenario", s) for s in self.scenarios() + [self.readback_fill]]
+        work += [("scenario", s) for s in self.scenarios() +
+                 [self.readback_fill, self.failing_tiff_writes, self.wrapped_text]]
         self.rng.shuffle(work)
         for kind, item in work:
             if kind == "call":

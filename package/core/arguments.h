@@ -61,7 +61,7 @@ public:
     // (budget.h).
     void withinBudget(uint64_t width, uint64_t height);
     // Says why the call gives no result, while KORVID_EXPLAIN is set (call.h).
-    void explain(int n, const std::string& reason) { call_.explain(n, reason); }
+    void remark(int n, const std::string& reason) { call_.remark(n, reason); }
 
     // Results.
     int empty() { return call_.empty(); }

@@ -45,6 +45,12 @@ int ParseColour(const RXSTRING& argument) {
     return ParseUnsigned(&argument, &index) == 0 ? index : 0;
 }
 
+bool IsColour(const RXSTRING& argument) {
+    int32_t number = 0;
+    return (!StartsWithDigit(argument) && Colours.match(argument)) ||
+           ParseUnsigned(&argument, &number) == 0;
+}
+
 gdFontPtr ParseFont(const RXSTRING& argument) {
     const Keyword<gdFontPtr (*)()>* keyword = Fonts.match(argument);
     return keyword ? keyword->value() : nullptr;
@@ -96,8 +102,17 @@ const char* GdKind(int priority) {
 
 }  // namespace
 
+namespace {
+
+uint64_t warnings = 0;
+
+}  // namespace
+
+uint64_t GdWarnings() { return warnings; }
+
 // Called from inside gd: nothing here allocates or throws.
 void GdMessage(int priority, const char* format, va_list args) {
+    if (priority == LOG_WARNING) ++warnings;
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
     // The function whose call the runtime opened last: gd speaks only
@@ -162,8 +177,42 @@ void Call::line(int n, const std::string& reason) const {
             omitted(n) ? "" : Shown(arg(n)).c_str(), reason.c_str());
 }
 
-void Call::explain(int n, const std::string& reason) {
+void Call::remark(int n, const std::string& reason) const {
     if (Explaining()) line(n, reason);
+}
+
+namespace {
+
+// A number in the exponential form that REXX gives a result of more
+// digits than NUMERIC DIGITS: digits, a fraction, E, a sign and digits
+// ("1.09045350E+9").
+bool Exponential(const std::string& text) {
+    size_t at = 0;
+    auto digits = [&] {
+        size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > from;
+    };
+    if (!digits()) return false;
+    if (at < text.size() && text[at] == '.' && (++at, !digits())) return false;
+    if (at + 1 >= text.size() || text[at] != 'E' || (text[at + 1] != '+' && text[at + 1] != '-'))
+        return false;
+    at += 2;
+    return digits() && at == text.size();
+}
+
+}  // namespace
+
+// The functions of gd's 1.8 interface take such a text as colour 0, as
+// they always have; the others refuse it. A packed colour that REXX
+// rounded is the likely cause of a number in exponential form.
+void Call::noColour(int n, const std::string& which, const RXSTRING& text) {
+    std::string reason = which + "is neither a colour keyword nor an unsigned number";
+    if (row_.quiet) reason += ": taken as colour 0";
+    if (Exponential(TextOf(text)))
+        reason += " (REXX rounded it to NUMERIC DIGITS: use GdTrueColorAlpha, or NUMERIC DIGITS 10)";
+    if (row_.quiet) remark(n, reason);
+    else fail(n, reason);
 }
 
 int Miscounted(const Row& row, unsigned long count) {
@@ -424,6 +473,9 @@ std::vector<int> Call::colours(int stem) {
         }
         std::unique_ptr<char, decltype(&free)> copy(element.strptr, free);
         colours.push_back(ParseColour(element));
+        if (colours.back() == 0 && !IsColour(element))
+            noColour(stem, "has \"" + Shown(element) + "\" in " + Element(name, i) + ", which ", element);
+        if (!ok()) return {};
     }
     return colours;
 }

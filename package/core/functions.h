@@ -72,6 +72,10 @@ gdImagePtr Guarded(Reply& c, const Source& data, const Guard& guard, Read read) 
     return Admitted(c, data, guard) ? Explained(c, read(data.file.get()), data, guard) : nullptr;
 }
 gdImagePtr Unopened(Reply& c, const Source& data);
+// The format, width and height of the data, as gd would read them,
+// without its pixels: "PNG 640 480", what its header announces when the
+// data can hold it; "" otherwise, and then why while KORVID_EXPLAIN is set.
+int Information(Reply& c, const Source& data);
 
 // drawing_gd2.cpp: the most pixels one drawing call may have gd visit on
 // the image, or off it.

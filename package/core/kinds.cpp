@@ -128,26 +128,29 @@ namespace readers {
 namespace {
 
 Live ImageOfKind(Call& c, int n, bool trueColour) {
-    Live im = BudgetedImage(c, n);
+    Live im = Handle(c, n);
     if (c.ok() && bool(gdImageTrueColor(im.image)) != trueColour)
         c.fail(n, trueColour ? "is a palette image, not a true-colour one"
                              : "is a true-colour image, not a palette one");
     return im;
 }
 
-}  // namespace
-
-Live BudgetedImage(Call& c, int n) {
-    Live im = Handle(c, n);
+// The image of argument n, refused when it has more pixels than the
+// budget.
+Live Budgeted(Call& c, int n, Live im) {
     if (c.ok() && !budget::Within(gdImageSX(im.image), gdImageSY(im.image)))
         c.refuse(n, "has " + budget::Area(gdImageSX(im.image), gdImageSY(im.image)) + ", more than " +
                         budget::Named());
     return im;
 }
 
+}  // namespace
+
 // A conversion to the kind an image already is converts nothing.
-Live TrueColourImage(Call& c, int n) { return ImageOfKind(c, n, true); }
 Live PaletteImage(Call& c, int n) { return ImageOfKind(c, n, false); }
+Live BudgetedImage(Call& c, int n) { return Budgeted(c, n, Handle(c, n)); }
+Live BudgetedTrueColourImage(Call& c, int n) { return Budgeted(c, n, ImageOfKind(c, n, true)); }
+Live BudgetedPaletteImage(Call& c, int n) { return Budgeted(c, n, PaletteImage(c, n)); }
 
 gdImagePtr ImageOrNone(Call& c, int n) {
     bool none = c.omitted(n) || c.arg(n).strlength == 0;

@@ -111,11 +111,12 @@ inline Live Handle(Call& c, int n) {
     gdImagePtr im = c.image(n, &handle);
     return {im, handle};
 }
+Live PaletteImage(Call& c, int n);
 // Images of no more pixels than the budget (budget.h): what a function
 // works on every pixel of, or copies.
 Live BudgetedImage(Call& c, int n);
-Live TrueColourImage(Call& c, int n);
-Live PaletteImage(Call& c, int n);
+Live BudgetedTrueColourImage(Call& c, int n);
+Live BudgetedPaletteImage(Call& c, int n);
 gdImagePtr ImageOrNone(Call& c, int n);
 
 // Unsigned numbers

@@ -3,13 +3,15 @@
 // that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
 // what its data holds: true colour stays true colour, alpha stays. What
 // every reader checks before gd reads (announced.h, budget.h), and the
-// format and size of data without reading its pixels.
+// format and size of data without reading its pixels (korvid's own).
 #include "announced.h"
 #include "budget.h"
+#include "copies.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
 #include "lazy.h"
+#include "tiffalpha.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -83,6 +85,16 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
+// gd's JPEG reader that does not ignore libjpeg's warnings only writes the
+// first of them (gd 2.3.3 has its test that would then give no image
+// switched off): a damaged file that libjpeg finished in grey comes back
+// all the same. A warning during the read gives no image.
+gdImagePtr ReadStrictJpeg(FILE* file) {
+    uint64_t warned = GdWarnings();
+    Image im(gdImageCreateFromJpegEx(file, 0));
+    return GdWarnings() == warned ? im.release() : nullptr;
+}
+
 using detect::Format;
 
 // gd's TGA reader holds every sample in an int, and an RLE file's bytes in
@@ -90,10 +102,11 @@ using detect::Format;
 // where the others take up to 8.
 const Reader Png{{Format::Png, announced::Png, nullptr, 1}, gdImageCreateFromPng, true};
 const Reader Jpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, gdImageCreateFromJpeg, false};
+const Reader StrictJpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, ReadStrictJpeg, false};
 const Reader Gif{{Format::Gif, announced::Gif, nullptr, 1}, ReadGif, false};
 const Reader Bmp{{Format::Bmp, announced::Bmp, nullptr, 1}, gdImageCreateFromBmp, false};
 const Reader Webp{{Format::Webp, announced::Webp, &lazy::Webp, 1}, gdImageCreateFromWebp, false};
-const Reader Tiff{{Format::Tiff, announced::Tiff, &lazy::Tiff, 1}, gdImageCreateFromTiff, true};
+const Reader Tiff{{Format::Tiff, announced::Tiff, &lazy::Tiff, 1}, tiffalpha::Read, true};
 const Reader Gd2{{Format::Gd2, announced::Gd2, nullptr, 1}, gdImageCreateFromGd2, true};
 const Reader Gd{{Format::Gd, announced::Gd, nullptr, 1}, gdImageCreateFromGd, true};
 const Reader Xbm{{Format::Xbm, announced::Xbm, nullptr, 1}, gdImageCreateFromXbm, false};
@@ -174,8 +187,8 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
 // Says, while KORVID_EXPLAIN is set, why the data gives no image: a file
 // as its argument, a string as "the string".
 void Explain(Reply& c, const Source& data, const std::string& reason) {
-    if (data.bytes) c.explain(0, "the string " + reason);
-    else c.explain(1, reason);
+    if (data.bytes) c.remark(0, "the string " + reason);
+    else c.remark(1, reason);
 }
 
 // Why data with this header must not reach gd's reader, or "".
@@ -217,18 +230,18 @@ int ReadFormat(Of c, const Reader& reader) {
 }
 
 // A reader of every format: the format from the first bytes, a JPEG turned
-// the way its EXIF orientation says.
-int ReadAny(Reply& c, const Source& data) {
+// the way its EXIF orientation says unless turn is 0.
+int ReadAny(Reply& c, const Source& data, bool turn) {
     const Reader* reader = Detected(c, data);
     if (!reader) return c.created(nullptr);
-    int orientation = reader == &Jpeg ? exif::JpegOrientation(data.file.get()) : 0;
+    int orientation = reader == &Jpeg && turn ? exif::JpegOrientation(data.file.get()) : 0;
     gdImagePtr im = Guarded(c, data, reader->guard, reader->read);
     return c.created(Kept(Oriented(im, orientation), *reader));
 }
 
-// The format, width and height of the data, as gd would read them, without
-// its pixels: what its header announces, when the data can hold it.
-int Info(Reply& c, const Source& data) {
+}  // namespace
+
+int Information(Reply& c, const Source& data) {
     const Reader* reader = Detected(c, data);
     if (!reader) return c.empty();
     announced::Header header = reader->guard.header(data.file.get());
@@ -244,8 +257,6 @@ int Info(Reply& c, const Source& data) {
     }
     return c.text(name + " " + std::to_string(header.width) + " " + std::to_string(header.height));
 }
-
-}  // namespace
 
 bool Admitted(Reply& c, const Source& data, const Guard& guard) {
     if (!data.file) return Unopened(c, data), false;
@@ -269,10 +280,16 @@ gdImagePtr Unopened(Reply& c, const Source& data) {
     return nullptr;
 }
 
-// GdImageCreateFromFile(file) -> handle or ""
-int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
-// GdImageCreateFromString(data) -> handle or ""
-int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) { return ReadAny(c, c.read<1>()); }
+// GdImageCreateFromFile(file [, turn]) -> handle or ""
+int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) {
+    Source file = c.read<1>();
+    return ReadAny(c, file, c.optional<2>(1));
+}
+// GdImageCreateFromString(data [, turn]) -> handle or ""
+int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) {
+    Source data = c.read<1>();
+    return ReadAny(c, data, c.optional<2>(1));
+}
 
 int ImageCreateFromGif(Args<fn::GdImageCreateFromGif> c) { return ReadFormat(c, Gif); }
 int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, Bmp); }
@@ -280,7 +297,9 @@ int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, 
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
 
-// GdImageInfoFromFile(file) -> "FORMAT WIDTH HEIGHT" or ""
-int ImageInfoFromFile(Args<fn::GdImageInfoFromFile> c) { return Info(c, c.read<1>()); }
-// GdImageInfoFromString(data) -> "FORMAT WIDTH HEIGHT" or ""
-int ImageInfoFromString(Args<fn::GdImageInfoFromString> c) { return Info(c, c.read<1>()); }
+// GdImageCreateFromJpegEx(file, ignoreWarnings) -> handle or ""
+int ImageCreateFromJpegEx(Args<fn::GdImageCreateFromJpegEx> c) {
+    Source file = c.read<1>();
+    const Reader& reader = c.read<2>() ? Jpeg : StrictJpeg;
+    return c.created(Kept(Guarded(c, file, reader.guard, reader.read), reader));
+}

@@ -136,6 +136,33 @@ TEST(ParseColour, OmittedArgumentIsTheFirstKeyword) {
     EXPECT_EQ(ParseColour(RXSTRING{0, nullptr}), gdStyled);
 }
 
+// What ParseColour makes 0 without its being the number 0 is no colour.
+struct IsColourCase {
+    std::string text;
+    bool colour;
+};
+void PrintTo(const IsColourCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class IsColourTest : public testing::TestWithParam<IsColourCase> {};
+
+TEST_P(IsColourTest, KeywordsAndUnsignedNumbersOnly) {
+    EXPECT_EQ(IsColour(Arg(GetParam().text)), GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IsColourTest,
+    testing::Values(IsColourCase{"0", true}, IsColourCase{"00", true},
+                    IsColourCase{"4294967296", true}, IsColourCase{"12", true},
+                    IsColourCase{"", true}, IsColourCase{"G", true}, IsColourCase{"gdtr", true},
+                    IsColourCase{"GDANTIALIASED", true}, IsColourCase{"red", false},
+                    IsColourCase{"-1", false}, IsColourCase{"+1", false},
+                    IsColourCase{" 5", false}, IsColourCase{"5 ", false},
+                    IsColourCase{"2.0", false}, IsColourCase{"1.09045350E+9", false},
+                    IsColourCase{"GDTILEDX", false}, IsColourCase{"0GDT", false},
+                    IsColourCase{std::string("7\0", 2), false}));
+
+TEST(IsColour, OmittedArgumentIsAColour) { EXPECT_TRUE(IsColour(RXSTRING{0, nullptr})); }
+
 struct FontCase {
     std::string text;
     int width, height;  // 0 for no font
