@@ -241,7 +241,7 @@ class Program:
         self.steps = []        # each a list of REXX lines, ending in one call
         self.slots = 0         # h.1 .. h.slots have been assigned
         self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": [],
-                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": []}
+                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": [], "xpm": []}
         self.unique = 0
 
     # -- helpers ------------------------------------------------------------
@@ -378,6 +378,7 @@ class Program:
         raise AssertionError("stems are set up by random_call")
 
     gen_ystem = gen_colourstem = gen_stem16 = gen_matrixstem = gen_ftexstem = gen_xstem
+    gen_imagecolours = gen_fromcolours = gen_tocolours = gen_xstem
 
     def gen_handle(self):
         return self.handle()
@@ -509,7 +510,7 @@ class Program:
                               f"z_get({f}) || z_get({f})", f"reverse(z_get({f}))"])
         magic = self.pick([b"", b"\x89PNG\r\n\x1a\n", b"\xff\xd8\xff", b"GIF89a", b"BM",
                            b"RIFF\x10\x00\x00\x00WEBPVP8L", b"II*\x00", b"MM\x00*",
-                           b"gd2\x00", b"\xff\xfe", b"#define ", b"\x00\x00",
+                           b"gd2\x00", b"\xff\xfe", b"#define ", b"\x00\x00", b"/* XPM */",
                            b"\x00\x00\x02\x00"])
         body = bytes(self.rng.randrange(256) for _ in range(self.rng.randint(0, 80)))
         return self.pick([lit(magic + body), "''", "copies('00'x, 300)", "xrange('00'x, 'FF'x)",
@@ -627,6 +628,37 @@ class Program:
             name = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
         return setup, name
 
+    def image_colour_stem(self, stem, n):
+        """A stem of colours of an image: palette indexes or packed colours."""
+        def element():
+            return self.gen_imagecolour()
+
+        def bad():
+            return self.pick(["'GDSTYLED'", "'-1'", "'abc'", "''", "'2147483648'"])
+
+        return self.stem_setup(stem, [element() for _ in range(n)], bad)
+
+    def image_colours_stem(self):
+        stem = self.pick(["C.", "c.", "CL"])
+        n = self.pick([0, 1, 1, 2, 3, 5, self.rng.randint(0, 20)])
+        setup = self.image_colour_stem(stem, n)
+        name = lit(stem)
+        if self.chance(0.08):
+            name = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
+        return setup, name
+
+    def colour_pair_stems(self):
+        """The from and to stems of a colour replacement, mostly of one count."""
+        stems = self.pick([("F.", "T."), ("f.", "t."), ("F.", "F.")])
+        n = self.pick([0, 1, 2, 3, 4, 8, self.rng.randint(0, 30)])
+        setup = self.image_colour_stem(stems[0], n)
+        if stems[1] != stems[0]:
+            setup += self.image_colour_stem(stems[1], n if self.chance(0.9) else n + 1)
+        names = [lit(stems[0]), lit(stems[1])]
+        if self.chance(0.08):
+            names[self.rng.randint(0, 1)] = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
+        return setup, names
+
     def matrix_stem(self):
         """A 3 x 3 matrix in elements 1 to 9 (no count), some missing or bad."""
         stem = self.pick(["M.", "m.", "MX"])
@@ -668,6 +700,15 @@ class Program:
                 lines, stem = self.chars16_stem()
                 setup += lines
                 args.append(stem)
+            elif kind == "imagecolours":
+                lines, stem = self.image_colours_stem()
+                setup += lines
+                args.append(stem)
+            elif kind in ("fromcolours", "tocolours"):
+                if "pairs" not in stems:
+                    stems["pairs"] = self.colour_pair_stems()
+                    setup += stems["pairs"][0]
+                args.append(stems["pairs"][1][0 if kind == "fromcolours" else 1])
             elif kind == "matrixstem":
                 lines, stem = self.matrix_stem()
                 setup += lines
@@ -750,6 +791,8 @@ class Program:
         w, h = self.rng.randint(1, 20), self.rng.randint(1, 20)
         self.put_file("g.xbm", xbm(w, h, self.rng))
         self.files["xbm"].append("g.xbm")
+        self.put_file("g.xpm", xpm(self.rng.randint(1, 12), self.rng.randint(1, 12), self.rng))
+        self.files["xpm"].append("g.xpm")
         for name, data, fmt in crafted_files(self.rng, "gd2alpha" in self.avoid):
             self.put_file(name, data)
             self.files[fmt].append(name)
@@ -792,6 +835,7 @@ class Program:
                            ("jpg", b"\xff\xd8\xff"), ("wbmp", b"\x00\x00"),
                            ("gd", b"\xff\xfe"), ("gd", b"\xff\xff"), ("xbm", b"#define "),
                            ("gif", b"GIF89a"), ("bmp", b"BM"), ("tiff", b"II*\x00"),
+                           ("xpm", b"/* XPM */\n"), ("xpm", b"! XPM2\n"),
                            ("webp", b"RIFF\x20\x00\x00\x00WEBPVP8L"),
                            ("tga", b"\x00\x00\x02" + bytes(9))]:
             if self.chance(0.4):
@@ -1309,6 +1353,18 @@ def xbm(w, h, rng):
     data = [f"0x{rng.randrange(256):02x}" for _ in range(per_row * h)]
     return (f"#define g_width {w}\n#define g_height {h}\n"
             f"static unsigned char g_bits[] = {{\n  {', '.join(data)} }};\n").encode()
+
+
+def xpm(w, h, rng):
+    """An XPM file of w x h pixels, two characters a pixel, in colours of
+    each form: None, "#" of 1 to 4 digits a component, X11 names."""
+    colours = ["None", "#F80", "#12AB7F", "#7FF800801", "#80007FFF0101", "blue", "DarkSeaGreen",
+               "dark sea green", "white"]
+    codes = [chr(65 + i) + chr(97 + rng.randrange(26)) for i in range(len(colours))]
+    lines = [f"{w} {h} {len(colours)} 2"] + [f"{c} c {name}" for c, name in zip(codes, colours)]
+    lines += ["".join(rng.choice(codes) for _ in range(w)) for _ in range(h)]
+    return ("/* XPM */\nstatic char *g[] = {\n" + ",\n".join(f'"{line}"' for line in lines) +
+            "\n};\n").encode()
 
 
 def png_chunk(kind, data):

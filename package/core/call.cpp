@@ -497,6 +497,21 @@ std::vector<unsigned short> Call::chars16(int stem) {
     return chars;
 }
 
+std::vector<int32_t> Call::numbers(int stem) {
+    std::vector<int32_t> numbers;
+    if (!ok()) return numbers;
+    std::string name = TextOf(arg(stem));
+    int32_t count = 0;
+    if (!stemCount(stem, name, &count) || !stemSize(stem, count, sizeof(int32_t), 0, "numbers"))
+        return numbers;
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t value = 0;
+        if (!ElementNumber(*this, stem, name, i, &value)) return {};
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
 std::vector<double> Call::reals(int stem, int count) {
     std::vector<double> values;
     if (!ok()) return values;

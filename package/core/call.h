@@ -116,6 +116,7 @@ public:
     std::vector<gdPoint> points(int xStem, int yStem);
     std::vector<int> colours(int stem);
     std::vector<unsigned short> chars16(int stem);  // ends with an element 0
+    std::vector<int32_t> numbers(int stem);         // unsigned decimals, wrapping as number()
     // Elements 1 to count (no count at index 0), each read as real() reads
     // an argument.
     std::vector<double> reals(int stem, int count);

@@ -72,6 +72,14 @@ const Keywords<gdInterpolationMethod> Methods = {
     {"GDWELSH", GD_WELSH},
 };
 
+// gd's quantization methods but libimagequant's (GD_QUANT_LIQ), which
+// korvid's gd is built without: its default is then GD_QUANT_JQUANT.
+const Keywords<int> QuantMethods = {
+    {"GDQUANTDEFAULT", GD_QUANT_DEFAULT},
+    {"GDQUANTJQUANT", GD_QUANT_JQUANT},
+    {"GDQUANTNEUQUANT", GD_QUANT_NEUQUANT},
+};
+
 const Keywords<int> CropModes = {
     {"GDCROPDEFAULT", GD_CROP_DEFAULT}, {"GDCROPTRANSPARENT", GD_CROP_TRANSPARENT},
     {"GDCROPBLACK", GD_CROP_BLACK},     {"GDCROPWHITE", GD_CROP_WHITE},
@@ -162,6 +170,12 @@ int32_t PaletteSize(Call& c, int n) {
     int32_t colours = c.number(n, gdMaxColors);
     if (c.ok() && colours == 0) c.fail(n, "is 0; a palette holds 1 to 256 colours");
     return colours;
+}
+
+int32_t CircleRadius(Call& c, int n) {
+    int32_t radius = c.number(n, MaxCircleRadius);
+    if (c.ok() && radius == 0) c.fail(n, "is 0");
+    return radius;
 }
 
 // A number from 2^31 wraps round to a negative index, and gd takes -1 to
@@ -392,6 +406,39 @@ std::vector<int> Style(Call& c, int n) {
                             ", which cannot be an element of a style");
     }
     return style;
+}
+
+namespace {
+
+// The colours of the stem n, each a colour of the image as imageColour
+// reads one.
+std::vector<int> ColoursOf(Call& c, int n, gdImagePtr im) {
+    std::vector<int32_t> colours = c.numbers(n);
+    std::string stem = c.text(n);
+    for (size_t i = 0; c.ok() && i < colours.size(); ++i) {
+        std::string element = stem + std::to_string(i + 1);
+        if (colours[i] < 0) c.fail(n, "has a number beyond 2147483647 in " + element);
+        else if (!gdImageTrueColor(im) && colours[i] >= gdImageColorsTotal(im))
+            c.fail(n, "has " + std::to_string(colours[i]) + " in " + element + ", not one of the " +
+                          std::to_string(gdImageColorsTotal(im)) + " colours of the image's palette");
+    }
+    return colours;
+}
+
+}  // namespace
+
+std::vector<int> ImageColours(Call& c, int n, gdImagePtr im) {
+    std::vector<int> colours = ColoursOf(c, n, im);
+    if (c.ok() && colours.empty()) c.fail(n, "counts 0 in " + c.text(n) + "0; it needs a colour");
+    return colours;
+}
+
+Replacements ColourPairs(Call& c, int n, gdImagePtr im) {
+    Replacements pairs{ColoursOf(c, n, im), ColoursOf(c, n + 1, im)};
+    if (c.ok() && pairs.from.size() != pairs.to.size())
+        c.fail(n + 1, "counts " + std::to_string(pairs.to.size()) + " colours where " + c.text(n) +
+                          " counts " + std::to_string(pairs.from.size()));
+    return pairs;
 }
 
 Matrix Coefficients(Call& c, int n) {

@@ -103,20 +103,45 @@ int ImagePixelate(Args<fn::GdImagePixelate> c) {
     return Applied(c, gdImagePixelate(im, block, mode));
 }
 
+namespace {
+
+// Each pixel of the colours (every pixel when there are none) swaps with
+// one from sub to plus - 1 pixels away on both axes. gd seeds the C
+// library's random numbers with the time and process when no seed is
+// given; the program's own sequence stays as it was.
+int Scattered(Reply& c, gdImagePtr im, int sub, int plus, std::vector<int>& colours,
+              const unsigned* seed) {
+    if (sub >= plus && (sub || plus)) c.badArgument(2, "is not less than plus");
+    OwnRandomState state;
+    if (seed) {
+        gdScatter scatter{sub, plus, unsigned(colours.size()), colours.data(), *seed};
+        return Applied(c, gdImageScatterEx(im, &scatter));
+    }
+    if (colours.empty()) return Applied(c, gdImageScatter(im, sub, plus));
+    return Applied(c, gdImageScatterColor(im, sub, plus, colours.data(), unsigned(colours.size())));
+}
+
+}  // namespace
+
 // GdImageScatter(image, sub, plus [, seed]) -> ""
-// Each pixel swaps with one from sub to plus - 1 pixels away on both axes.
-// gd seeds the C library's random numbers with the time and process when
-// no seed is given; the program's own sequence stays as it was.
 int ImageScatter(Args<fn::GdImageScatter> c) {
     gdImagePtr im = c.read<1>();
     int sub = c.read<2>(), plus = c.read<3>();
-    bool seeded = !c.omitted(4);
     unsigned seed = unsigned(c.optional<4>(0));
-    if (sub >= plus && (sub || plus)) c.badArgument(2, "is not less than plus");
-    OwnRandomState state;
-    if (!seeded) return Applied(c, gdImageScatter(im, sub, plus));
-    gdScatter scatter{sub, plus, 0, nullptr, seed};
-    return Applied(c, gdImageScatterEx(im, &scatter));
+    std::vector<int> every;
+    return Scattered(c, im, sub, plus, every, c.omitted(4) ? nullptr : &seed);
+}
+
+// GdImageScatterColor(image, sub, plus, stem [, seed]) -> "": only the
+// pixels of the stem's colours move (each swapping with the pixel where
+// it lands, whatever that one's colour). gd takes no colours for every
+// pixel: the stem holds at least one.
+int ImageScatterColor(Args<fn::GdImageScatterColor> c) {
+    gdImagePtr im = c.read<1>();
+    int sub = c.read<2>(), plus = c.read<3>();
+    std::vector<int> colours = c.read<4>(im);
+    unsigned seed = unsigned(c.optional<5>(0));
+    return Scattered(c, im, sub, plus, colours, c.omitted(5) ? nullptr : &seed);
 }
 
 // GdImageSharpen(image, percent) -> ""

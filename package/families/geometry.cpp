@@ -3,6 +3,8 @@
 #include "copies.h"
 #include "functions.h"
 
+#include <gdfx.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -252,4 +254,19 @@ int ImageSetResolution(Args<fn::GdImageSetResolution> c) {
 int ImageResolution(Args<fn::GdImageResolution> c) {
     gdImagePtr im = c.read<1>();
     return c.text(std::to_string(gdImageResolutionX(im)) + " " + std::to_string(gdImageResolutionY(im)));
+}
+
+// GdImageSquareToCircle(image, radius) -> new handle: the square image
+// bent round into a disc, a true-colour image twice the radius a side
+// (its top row at the centre, its bottom row on the rim, left to right
+// round the circle). gd sums each pixel's components from four samples,
+// shifted by two bits: an entry beyond gd's colours would spill over.
+int ImageSquareToCircle(Args<fn::GdImageSquareToCircle> c) {
+    gdImagePtr im = c.read<1>();
+    int radius = c.read<2>();
+    if (gdImageSX(im) != gdImageSY(im))
+        c.badArgument(1, "is not square (" + std::to_string(gdImageSX(im)) + " x " +
+                             std::to_string(gdImageSY(im)) + ")");
+    c.withinGdColours(1, im);
+    return c.created(gdImageSquareToCircle(im, radius));
 }

@@ -1,6 +1,6 @@
 // Reading images whatever their format (found from the data's first
 // bytes), from files and from strings, and the readers of the formats
-// that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
+// that came with gd 2: GIF, BMP, TGA, WebP, TIFF and XPM. Each image keeps
 // what its data holds: true colour stays true colour, alpha stays. What
 // every reader checks before gd reads (announced.h, budget.h), and the
 // format and size of data without reading its pixels (korvid's own).
@@ -12,6 +12,7 @@
 #include "functions.h"
 #include "lazy.h"
 #include "tiffalpha.h"
+#include "xpm.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -109,6 +110,7 @@ const Reader Webp{{Format::Webp, announced::Webp, &lazy::Webp, 1}, gdImageCreate
 const Reader Tiff{{Format::Tiff, announced::Tiff, &lazy::Tiff, 1}, tiffalpha::Read, true};
 const Reader Gd2{{Format::Gd2, announced::Gd2, nullptr, 1}, gdImageCreateFromGd2, true};
 const Reader Gd{{Format::Gd, announced::Gd, nullptr, 1}, gdImageCreateFromGd, true};
+const Reader Xpm{{Format::Xpm, announced::Xpm, &lazy::Xpm, 1}, xpm::Read, false};
 const Reader Xbm{{Format::Xbm, announced::Xbm, nullptr, 1}, gdImageCreateFromXbm, false};
 const Reader Wbmp{{Format::Wbmp, announced::Wbmp, nullptr, 1}, gdImageCreateFromWBMP, false};
 const Reader Tga{{Format::Tga, announced::Tga, nullptr, 5}, gdImageCreateFromTga, false};
@@ -123,6 +125,7 @@ const Reader* ReaderOf(Format format) {
         case Format::Tiff: return &Tiff;
         case Format::Gd2: return &Gd2;
         case Format::Gd: return &Gd;
+        case Format::Xpm: return &Xpm;
         case Format::Xbm: return &Xbm;
         case Format::Wbmp: return &Wbmp;
         case Format::Tga: return &Tga;
@@ -296,6 +299,7 @@ int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, 
 int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromXpm(Args<fn::GdImageCreateFromXpm> c) { return ReadFormat(c, Xpm); }
 
 // GdImageCreateFromJpegEx(file, ignoreWarnings) -> handle or ""
 int ImageCreateFromJpegEx(Args<fn::GdImageCreateFromJpegEx> c) {

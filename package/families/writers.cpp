@@ -40,6 +40,9 @@ struct Format {
     bool needsColours;   // gd writes nothing readable of a palette without colours
     Palette palette;
     const lazy::Library* library;  // loaded on first use; null: always there
+    // gd writes a true-colour image through a palette image that its
+    // conversion makes (gdImageCreatePaletteFromTrueColor, 256 colours).
+    bool quantizes = false;
 };
 
 // libpng refuses sides beyond a million pixels (its default user limit),
@@ -50,13 +53,14 @@ struct Format {
 // palette, of no entries, its readers take for 256.
 const Format Png = {"PNG", 1000000, true, Palette::EntriesInUse, nullptr};
 const Format Jpeg = {"JPEG", 65500, false, Palette::AsItIs, &lazy::Jpeg};
-const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr};
+const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr, true};
 const Format Wbmp = {"WBMP", 0, false, Palette::AsItIs, nullptr};
 const Format Gd = {"GD", 65535, false, Palette::AsItIs, nullptr};
 const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
 const Format Bmp = {"BMP", 0, true, Palette::EntriesInUse, nullptr};
 const Format Webp = {"WebP", 16383, false, Palette::TrueColour, &lazy::Webp};
 const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, &lazy::Tiff};
+const Format Xbm = {"XBM", 0, false, Palette::AsItIs, nullptr};
 
 // gd's PNG, GIF and BMP writers write the palette entries below colorsTotal
 // and the pixels' indexes as they are. A pixel on a released entry, or on
@@ -167,11 +171,21 @@ Image TrueColourCopy(gdImagePtr im) {
 
 // The image as gd's writer of a format is handed it, for one write: the
 // image itself, with its palette made whole for the length of the write,
-// or a true-colour copy.
+// or a true-colour copy. A true-colour image whose quantization method is
+// NeuQuant goes to a writer that quantizes as a palette copy made by
+// NeuQuant (gd's conversion by NeuQuant frees the image's pixels and
+// crashes).
 class Prepared {
 public:
-    Prepared(gdImagePtr im, Palette palette) : image_(im) {
-        if (gdImageTrueColor(im)) return;
+    Prepared(gdImagePtr im, const Format& format) : image_(im) {
+        Palette palette = format.palette;
+        if (gdImageTrueColor(im)) {
+            if (format.quantizes && im->paletteQuantizationMethod == GD_QUANT_NEUQUANT) {
+                copy_.reset(NeuQuantCopy(im, gdMaxColors, ConversionSample(im)));
+                image_ = copy_.get();
+            }
+            return;
+        }
         if (palette == Palette::EntriesInUse) entries_ = std::make_unique<PixelEntriesInUse>(im);
         if (palette == Palette::AllEntries) all_ = std::make_unique<AllEntries>(im);
         if (palette == Palette::TrueColour) {
@@ -208,7 +222,7 @@ void Writable(Reply& c, gdImagePtr im, const Format& format) {
 // refused.
 Prepared ForWriting(Reply& c, gdImagePtr im, const Format& format) {
     Writable(c, im, format);
-    Prepared image(im, format.palette);
+    Prepared image(im, format);
     if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
     return image;
 }
@@ -379,6 +393,18 @@ const Extension* FindExtension(const std::string& name) {
     return nullptr;
 }
 
+// The name of an XBM file's identifiers (NAME_width, NAME_height,
+// NAME_bits) as gd makes it of the file's name, the part after the last
+// '/' or '\\' without ".xbm", here cut to 220 bytes: with a longer one the
+// line of NAME_bits is longer than the lines that readers of XBM files
+// take (gd's own reads 255 bytes).
+std::string XbmName(const std::string& file) {
+    std::string name = file.substr(file.find_last_of("/\\") + 1);
+    size_t period = name.rfind('.');
+    if (period != std::string::npos && strcasecmp(name.c_str() + period, ".xbm") == 0) name.erase(period);
+    return name.substr(0, 220);
+}
+
 // An animation frame, and the previous frame: palette images, since gd
 // writes a true-colour one through a palette of its own that the frames
 // would not share.
@@ -496,6 +522,21 @@ int ImageTiff(Args<fn::GdImageTiff> c) {
     return WriteFile(c, im, Tiff, 2, c.read<2>(), WriteTiff);
 }
 
+// GdImageXbm(image, file, foreground) -> "": the pixels of the foreground
+// colour set bits, the others clear
+int ImageXbm(Args<fn::GdImageXbm> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int foreground = c.read<3>(im);
+    std::string name = XbmName(file);
+    return WriteFile(c, im, Xbm, 2, file, [&](gdImagePtr image, FILE* out) {
+        gdIOCtx* context = gdNewFileCtx(out);
+        if (!context) c.refuse(0, "gd had no memory to write the file");
+        gdImageXbmCtx(image, name.data(), foreground, context);
+        context->gd_free(context);
+    });
+}
+
 // GdImageFile(image, file) -> "": the format from the name's extension.
 int ImageFile(Args<fn::GdImageFile> c) {
     gdImagePtr im = c.read<1>();
@@ -508,14 +549,25 @@ int ImageFile(Args<fn::GdImageFile> c) {
     return WriteFile(c, im, *extension->format, 2, file, extension->write);
 }
 
+namespace {
+
+// The library of a format that gd only reads, loaded on first use: XPM's.
+const lazy::Library* ReaderLibrary(const std::string& name) {
+    size_t period = name.rfind('.');
+    bool xpm = period != std::string::npos && strcasecmp(name.c_str() + period, ".xpm") == 0;
+    return xpm ? &lazy::Xpm : nullptr;
+}
+
+}  // namespace
+
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
-// as gd's own table has it, and JPEG, TIFF and WebP only while their
+// as gd's own table has it, and JPEG, TIFF, WebP and XPM only while their
 // libraries can be loaded.
 int SupportsFileType(Args<fn::GdSupportsFileType> c) {
     std::string name = c.read<1>();
     int writing = c.optional<2>(0);
     const Extension* extension = FindExtension(name);
-    const lazy::Library* library = extension ? extension->format->library : nullptr;
+    const lazy::Library* library = extension ? extension->format->library : ReaderLibrary(name);
     bool missing = library && !library->available();
     return c.value(!missing && gdSupportsFileType(name.c_str(), writing));
 }

@@ -332,4 +332,38 @@ Header Tiff(FILE* file) {
     return header;
 }
 
+// The values of an XPM file: width, height, colours and characters a
+// pixel, in the first string of an XPM 3 file ("/* XPM */", then C text)
+// or on the second line of an XPM 2 file ("! XPM2"). Every pixel is
+// written with its characters, one at least.
+Header Xpm(FILE* file) {
+    Header header;
+    char head[4096];
+    size_t n = fread(head, 1, sizeof head - 1, file);
+    rewind(file);
+    head[n] = 0;
+    const char* values = nullptr;
+    if (strncmp(head, "! XPM2", 6) == 0) {
+        values = strchr(head, '\n');
+    } else if (strncmp(head, "/* XPM */", 9) == 0) {
+        for (const char* at = head + 9; *at && !values; ++at) {
+            if (at[0] == '/' && at[1] == '*') at = strstr(at + 2, "*/");
+            if (!at) break;
+            if (*at == '"') values = at;
+        }
+    }
+    unsigned long width = 0, height = 0, colours = 0, characters = 0;
+    if (!values || sscanf(values + 1, "%lu %lu %lu %lu", &width, &height, &colours, &characters) != 4)
+        return header;
+    header.width = width;
+    header.height = height;
+    // Of no characters a pixel, libXpm makes any number of pixels from a
+    // few bytes (ImageMagick refuses such a header).
+    if (characters == 0) header.wrong = "of no characters a pixel, of which libXpm makes any number of pixels";
+    if (width > UINT32_MAX || height > UINT32_MAX || characters > UINT32_MAX)
+        header.wrong = "whose header holds a value beyond libXpm's 4294967295";
+    header.least = Product(Product(width, height), characters);
+    return header;
+}
+
 }  // namespace announced

@@ -43,6 +43,7 @@ Header Bmp(FILE* file);
 Header Tga(FILE* file);
 Header Webp(FILE* file);
 Header Tiff(FILE* file);
+Header Xpm(FILE* file);
 
 // The JPEG header as gd's 1.8 reader takes it: as Jpeg, and above 16
 // megapixels a byte for every 4096 pixels (libjpeg makes up the rows that
