@@ -29,6 +29,7 @@ const Signature Signatures[] = {
     {"BM", 2, Format::Bmp},               {"II*\0", 4, Format::Tiff},
     {"MM\0*", 4, Format::Tiff},           {"gd2\0", 4, Format::Gd2},
     {"\xff\xfe", 2, Format::Gd},          {"\xff\xff", 2, Format::Gd},
+    {"/* XPM */", 9, Format::Xpm},        {"! XPM2", 6, Format::Xpm},
 };
 
 void Expect(bool condition, const char* what) {

@@ -1,10 +1,10 @@
 // Writes the seed corpus of the reader targets: small valid files of every
-// format the package reads, made with gd itself (TGA, which gd does not
-// write, and the EXIF segments by hand).
+// format the package reads, made with gd itself (TGA and XPM, which gd does
+// not write, and the EXIF segments by hand).
 //
 //   make_seeds DIR   -> DIR/png/*.png, DIR/jpeg/*.jpg, DIR/gd/*.gd,
 //                       DIR/gd2/*.gd2, DIR/xbm/*.xbm, DIR/wbmp/*.wbmp,
-//                       DIR/gif, DIR/bmp, DIR/tga, DIR/webp, DIR/tiff,
+//                       DIR/gif, DIR/bmp, DIR/tga, DIR/webp, DIR/tiff, DIR/xpm,
 //                       DIR/all (every file above), DIR/exif (inputs of
 //                       fuzz_exif: APP1 payloads and JPEGs with EXIF)
 #include <gd.h>
@@ -157,6 +157,16 @@ int main(int argc, char** argv) {
         gdImageXbmCtx(wide, (char*)"wide", 1, out);
         out->gd_free(out);
     });
+
+    // XPM, which gd does not write: every form of colour, two characters a
+    // pixel; XPM 2.
+    Save("xpm", "colours.xpm", [&](FILE* f) {
+        fputs("/* XPM */\nstatic char *seed[] = {\n/* columns rows colors chars */\n"
+              "\"4 3 5 2\",\n\"aa c None\",\n\"bb c #F80\",\n\"cc c #12AB7F s x\",\n"
+              "\"dd c #7FF800801\",\n\"ee m black c DarkSeaGreen\",\n"
+              "\"aabbccdd\",\n\"eeddccbb\",\n\"aaeeaaee\"\n};\n", f);
+    });
+    Save("xpm", "two.xpm", [&](FILE* f) { fputs("! XPM2\n3 1 2 1\na c #FF0000\nb c blue\naba\n", f); });
 
     Save("gif", "palette.gif", [&](FILE* f) { gdImageGif(pal, f); });
     Save("gif", "wide.gif", [&](FILE* f) { gdImageGif(wide, f); });

@@ -15,7 +15,10 @@ text. A program
   - calls every function of the table at least once, in random order, plus
     extra random calls and a few scenarios (brushes and tiles destroyed while
     in use, an image as its own brush or tile, images used after destroy),
-    and always a fill with a colour that does not read back as itself;
+    and always a fill with a colour that does not read back as itself,
+    TIFF writes of live images to a full device (/dev/full), and every
+    text function that draws given colours that wrap round to negative
+    ints (2147483648 first);
   - wraps every call in a routine with `signal on syntax`, so that a
     rejected call (REXX error 40) is counted and the program goes on;
   - destroys every image it made, drops the functions and prints one line
@@ -197,6 +200,11 @@ def wrapped(expr):
     return value - (1 << 32) if value >= 1 << 31 else value
 
 
+# Pixel budgets (KORVID_MAX_PIXELS) for a stretch of a program: small ones,
+# and settings that are no number of pixels (the default then).
+BUDGETS = ["'1'", "'16'", "'100'", "'400'", "'1600'", "'1.5E+3'", "''", "'0'", "'-1'",
+           "'abc'", "'1e400'", "' 900 '"]
+
 # Inputs of faults already known, which --avoid can leave out so that a run
 # looks for others:
 #   negative   numbers of 2147483648 and more, which convert to negative ints
@@ -248,7 +256,7 @@ class Program:
         self.steps = []        # each a list of REXX lines, ending in one call
         self.slots = 0         # h.1 .. h.slots have been assigned
         self.files = {"png": [], "jpg": [], "gd": [], "gd2": [], "wbmp": [], "xbm": [],
-                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": []}
+                      "gif": [], "bmp": [], "tga": [], "webp": [], "tiff": [], "xpm": []}
         self.unique = 0
 
     # -- helpers ------------------------------------------------------------
@@ -385,6 +393,7 @@ class Program:
         raise AssertionError("stems are set up by random_call")
 
     gen_ystem = gen_colourstem = gen_stem16 = gen_matrixstem = gen_ftexstem = gen_xstem
+    gen_imagecolours = gen_fromcolours = gen_tocolours = gen_xstem
 
     def gen_handle(self):
         return self.handle()
@@ -525,7 +534,7 @@ class Program:
                               f"z_get({f}) || z_get({f})", f"reverse(z_get({f}))"])
         magic = self.pick([b"", b"\x89PNG\r\n\x1a\n", b"\xff\xd8\xff", b"GIF89a", b"BM",
                            b"RIFF\x10\x00\x00\x00WEBPVP8L", b"II*\x00", b"MM\x00*",
-                           b"gd2\x00", b"\xff\xfe", b"#define ", b"\x00\x00",
+                           b"gd2\x00", b"\xff\xfe", b"#define ", b"\x00\x00", b"/* XPM */",
                            b"\x00\x00\x02\x00"])
         body = bytes(self.rng.randrange(256) for _ in range(self.rng.randint(0, 80)))
         return self.pick([lit(magic + body), "''", "copies('00'x, 300)", "xrange('00'x, 'FF'x)",
@@ -538,7 +547,7 @@ class Program:
             self.files[fmt].append(name)
             return lit(name)
         return self.pick(["''", None, "'.'", "'nodir/x." + fmt + "'", "copies('n', 5000)",
-                          "'w." + fmt + "'||'00'x||'x'", "'/dev/null'", "'/'"])
+                          "'w." + fmt + "'||'00'x||'x'", "'/dev/null'", "'/'", "'/dev/full'"])
 
     # -- stems ----------------------------------------------------------------
 
@@ -643,6 +652,37 @@ class Program:
             name = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
         return setup, name
 
+    def image_colour_stem(self, stem, n):
+        """A stem of colours of an image: palette indexes or packed colours."""
+        def element():
+            return self.gen_imagecolour()
+
+        def bad():
+            return self.pick(["'GDSTYLED'", "'-1'", "'abc'", "''", "'2147483648'"])
+
+        return self.stem_setup(stem, [element() for _ in range(n)], bad)
+
+    def image_colours_stem(self):
+        stem = self.pick(["C.", "c.", "CL"])
+        n = self.pick([0, 1, 1, 2, 3, 5, self.rng.randint(0, 20)])
+        setup = self.image_colour_stem(stem, n)
+        name = lit(stem)
+        if self.chance(0.08):
+            name = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
+        return setup, name
+
+    def colour_pair_stems(self):
+        """The from and to stems of a colour replacement, mostly of one count."""
+        stems = self.pick([("F.", "T."), ("f.", "t."), ("F.", "F.")])
+        n = self.pick([0, 1, 2, 3, 4, 8, self.rng.randint(0, 30)])
+        setup = self.image_colour_stem(stems[0], n)
+        if stems[1] != stems[0]:
+            setup += self.image_colour_stem(stems[1], n if self.chance(0.9) else n + 1)
+        names = [lit(stems[0]), lit(stems[1])]
+        if self.chance(0.08):
+            names[self.rng.randint(0, 1)] = self.pick(["''", None, "'NOSTEM.'", "'1.'"])
+        return setup, names
+
     def matrix_stem(self):
         """A 3 x 3 matrix in elements 1 to 9 (no count), some missing or bad."""
         stem = self.pick(["M.", "m.", "MX"])
@@ -684,6 +724,15 @@ class Program:
                 lines, stem = self.chars16_stem()
                 setup += lines
                 args.append(stem)
+            elif kind == "imagecolours":
+                lines, stem = self.image_colours_stem()
+                setup += lines
+                args.append(stem)
+            elif kind in ("fromcolours", "tocolours"):
+                if "pairs" not in stems:
+                    stems["pairs"] = self.colour_pair_stems()
+                    setup += stems["pairs"][0]
+                args.append(stems["pairs"][1][0 if kind == "fromcolours" else 1])
             elif kind == "matrixstem":
                 lines, stem = self.matrix_stem()
                 setup += lines
@@ -766,6 +815,8 @@ class Program:
         w, h = self.rng.randint(1, 20), self.rng.randint(1, 20)
         self.put_file("g.xbm", xbm(w, h, self.rng))
         self.files["xbm"].append("g.xbm")
+        self.put_file("g.xpm", xpm(self.rng.randint(1, 12), self.rng.randint(1, 12), self.rng))
+        self.files["xpm"].append("g.xpm")
         for name, data, fmt in crafted_files(self.rng, "gd2alpha" in self.avoid):
             self.put_file(name, data)
             self.files[fmt].append(name)
@@ -808,6 +859,7 @@ class Program:
                            ("jpg", b"\xff\xd8\xff"), ("wbmp", b"\x00\x00"),
                            ("gd", b"\xff\xfe"), ("gd", b"\xff\xff"), ("xbm", b"#define "),
                            ("gif", b"GIF89a"), ("bmp", b"BM"), ("tiff", b"II*\x00"),
+                           ("xpm", b"/* XPM */\n"), ("xpm", b"! XPM2\n"),
                            ("webp", b"RIFF\x20\x00\x00\x00WEBPVP8L"),
                            ("tga", b"\x00\x00\x02" + bytes(9))]:
             if self.chance(0.4):
@@ -823,8 +875,18 @@ class Program:
                                   self.destroyed_use, self.round_trip, self.mutual,
                                   self.style_draw, self.copies_of_drawn,
                                   self.animation, self.antialiased,
-                                  self.converted_in_use, self.true_colour_work]))
+                                  self.converted_in_use, self.true_colour_work,
+                                  self.budget_stretch]))
         return out
+
+    def budget_stretch(self):
+        """A few calls under another pixel budget, set by the program; none
+        larger than the default, which keeps a run quick."""
+        self.step(f"value('KORVID_MAX_PIXELS', {self.pick(BUDGETS)}, 'ENVIRONMENT')")
+        calls = [row for row in self.table if row[0] not in LAST]
+        for _ in range(self.rng.randint(1, 6)):
+            self.random_call(*self.pick(calls))
+        self.step("value('KORVID_MAX_PIXELS', '', 'ENVIRONMENT')")
 
     def antialiased(self):
         t = self.target()
@@ -837,6 +899,64 @@ class Program:
             setup = ["drop S.", "S.0 = 3", "S.1 = 'GDANTIALIASED'", "S.2 = 1", "S.3 = 'GDA'"]
             self.step(f"GdImageSetStyle(h.{t}, 'S.')", setup)
             self.draw_with(t, self.pick(["GDSTYLED", "GDBSTYLEDBRUSH"]))
+
+    def failing_tiff_writes(self):
+        """Writes of live images as TIFF to a full device, which fail. gd's
+        TIFF writer keeps what it holds when a write to its stream fails:
+        written to the file, every such write would leak (a sanitizer or
+        valgrind run reports it). Every program holds them."""
+        for slot in sorted({1, 2, 3, self.rng.randint(1, self.slots)}):
+            self.step(f"GdImageTiff(h.{slot}, '/dev/full')")
+
+    # The arguments of a text function that draws: the image of a kind of
+    # each, a font, a point inside the images, a short text.
+    TEXT_ARGUMENTS = {"font": "'GDFONTSMALL'", "coord": "'5'", "anycoord": "'15'",
+                      "scoord": "'15'", "text": "'Hi'", "ttftext": "'Hi'", "character": "'A'",
+                      "boxstem": "'BOX.'", "box": "'BOX.'", "real": "'12'", "finite": "'0.5'"}
+    # Colours that wrap round to negative ints, 2147483648 (-2^31) first:
+    # gd draws TrueType text in a negative colour as the colour it negates,
+    # which -2^31 has none of (undefined behaviour on a true-colour image).
+    WRAPPED_COLOURS = ["'2147483648'", "'6442450944'", "'4294967295'", "'2147483649'",
+                       "'4294967290'", "'3221225472'"]
+
+    def wrapped_text(self):
+        """Every text function that draws (each with a font or a font file
+        and a colour), on a true-colour image and on a palette one, large
+        enough for the text to land on them, with colour 2147483648 and
+        another that wraps round to a negative int. Every program holds them
+        (but those that --avoid negative leaves out)."""
+        if "negative" in self.avoid:
+            return
+        true_colour, palette = self.new_slot(), self.new_slot()
+        self.step("GdImageCreateTrueColor(40, 30)", slot=true_colour)
+        self.step("GdImageCreate(40, 30)", slot=palette)
+        self.step(f"GdImageColorAllocate(h.{palette}, 255, 255, 255)")
+        for name, lo, hi in self.table:
+            kinds = SIGNATURES.get(name, [])
+            if not ({"font", "fontfile"} & set(kinds)) or \
+                    not ({"colour", "circlecolour"} & set(kinds)):
+                continue
+            for image, colour in [(true_colour, self.WRAPPED_COLOURS[0]),
+                                  (true_colour, self.pick(self.WRAPPED_COLOURS)),
+                                  (palette, self.pick(self.WRAPPED_COLOURS))]:
+                setup, args = [], []
+                for kind in kinds:
+                    if kind in ("image", "ttfimage"):
+                        args.append(f"h.{image}")
+                    elif kind in ("colour", "circlecolour"):
+                        args.append(colour)
+                    elif kind == "fontfile":
+                        args.append(lit(self.font))
+                    elif kind == "stem16":
+                        lines, stem = self.chars16_stem()
+                        setup += lines
+                        args.append(stem)
+                    elif kind == "ftexstem":
+                        args.append("'NOOPTIONS.'")
+                    else:
+                        args.append(self.TEXT_ARGUMENTS.get(kind) or self.value(kind))
+                self.step(f"{name}(" + ", ".join("" if a is None else a for a in args) + ")",
+                          setup)
 
     def readback_fill(self):
         """A palette image of one index filled with a colour whose low byte is
@@ -1112,7 +1232,8 @@ class Program:
         calls = [(n, lo, hi) for n, lo, hi in self.table if n not in LAST]
         work = [("call", row) for row in calls]
         work += [("call", self.pick(calls)) for _ in range(max(0, self.calls - len(calls)))]
-        work += [("scenario", s) for s in self.scenarios() + [self.readback_fill]]
+        work += [("scenario", s) for s in self.scenarios() +
+                 [self.readback_fill, self.failing_tiff_writes, self.wrapped_text]]
         self.rng.shuffle(work)
         for kind, item in work:
             if kind == "call":
@@ -1256,6 +1377,18 @@ def xbm(w, h, rng):
     data = [f"0x{rng.randrange(256):02x}" for _ in range(per_row * h)]
     return (f"#define g_width {w}\n#define g_height {h}\n"
             f"static unsigned char g_bits[] = {{\n  {', '.join(data)} }};\n").encode()
+
+
+def xpm(w, h, rng):
+    """An XPM file of w x h pixels, two characters a pixel, in colours of
+    each form: None, "#" of 1 to 4 digits a component, X11 names."""
+    colours = ["None", "#F80", "#12AB7F", "#7FF800801", "#80007FFF0101", "blue", "DarkSeaGreen",
+               "dark sea green", "white"]
+    codes = [chr(65 + i) + chr(97 + rng.randrange(26)) for i in range(len(colours))]
+    lines = [f"{w} {h} {len(colours)} 2"] + [f"{c} c {name}" for c, name in zip(codes, colours)]
+    lines += ["".join(rng.choice(codes) for _ in range(w)) for _ in range(h)]
+    return ("/* XPM */\nstatic char *g[] = {\n" + ",\n".join(f'"{line}"' for line in lines) +
+            "\n};\n").encode()
 
 
 def png_chunk(kind, data):

@@ -1,6 +1,7 @@
 #include "call.h"
 
 #include "arguments.h"
+#include "budget.h"
 #include "copies.h"
 #include "images.h"
 #include "kinds.h"
@@ -42,6 +43,12 @@ int ParseColour(const RXSTRING& argument) {
         return keyword->value;
     int32_t index = 0;
     return ParseUnsigned(&argument, &index) == 0 ? index : 0;
+}
+
+bool IsColour(const RXSTRING& argument) {
+    int32_t number = 0;
+    return (!StartsWithDigit(argument) && Colours.match(argument)) ||
+           ParseUnsigned(&argument, &number) == 0;
 }
 
 gdFontPtr ParseFont(const RXSTRING& argument) {
@@ -95,8 +102,17 @@ const char* GdKind(int priority) {
 
 }  // namespace
 
+namespace {
+
+uint64_t warnings = 0;
+
+}  // namespace
+
+uint64_t GdWarnings() { return warnings; }
+
 // Called from inside gd: nothing here allocates or throws.
 void GdMessage(int priority, const char* format, va_list args) {
+    if (priority == LOG_WARNING) ++warnings;
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
     // The function whose call the runtime opened last: gd speaks only
@@ -147,7 +163,10 @@ void Call::report() {
     bool gd18 = row_.quiet;
     if (!message.empty() && gd18) fprintf(stderr, "%s\n", message.c_str());
     if (gd18 && (!always || !message.empty()) && !Explaining()) return;
-    int n = failedArgument_;
+    line(failedArgument_, reason);
+}
+
+void Call::line(int n, const std::string& reason) const {
     if (n <= 0 || unsigned(n) > count_) {
         fprintf(stderr, "%s: %s\n", row_.name, reason.c_str());
         return;
@@ -156,6 +175,44 @@ void Call::report() {
     if (!name.empty()) name += ' ';
     fprintf(stderr, "%s: argument %d: %s\"%s\" %s\n", row_.name, n, name.c_str(),
             omitted(n) ? "" : Shown(arg(n)).c_str(), reason.c_str());
+}
+
+void Call::remark(int n, const std::string& reason) const {
+    if (Explaining()) line(n, reason);
+}
+
+namespace {
+
+// A number in the exponential form that REXX gives a result of more
+// digits than NUMERIC DIGITS: digits, a fraction, E, a sign and digits
+// ("1.09045350E+9").
+bool Exponential(const std::string& text) {
+    size_t at = 0;
+    auto digits = [&] {
+        size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > from;
+    };
+    if (!digits()) return false;
+    if (at < text.size() && text[at] == '.' && (++at, !digits())) return false;
+    if (at + 1 >= text.size() || text[at] != 'E' || (text[at + 1] != '+' && text[at + 1] != '-'))
+        return false;
+    at += 2;
+    return digits() && at == text.size();
+}
+
+}  // namespace
+
+// The functions of gd's 1.8 interface take such a text as colour 0, as
+// they always have; the others refuse it. A packed colour that REXX
+// rounded is the likely cause of a number in exponential form.
+void Call::noColour(int n, const std::string& which, const RXSTRING& text) {
+    std::string reason = which + "is neither a colour keyword nor an unsigned number";
+    if (row_.quiet) reason += ": taken as colour 0";
+    if (Exponential(TextOf(text)))
+        reason += " (REXX rounded it to NUMERIC DIGITS: use GdTrueColorAlpha, or NUMERIC DIGITS 10)";
+    if (row_.quiet) remark(n, reason);
+    else fail(n, reason);
 }
 
 int Miscounted(const Row& row, unsigned long count) {
@@ -418,6 +475,9 @@ std::vector<int> Call::colours(int stem) {
         }
         std::unique_ptr<char, decltype(&free)> copy(element.strptr, free);
         colours.push_back(ParseColour(element));
+        if (colours.back() == 0 && !IsColour(element))
+            noColour(stem, "has \"" + Shown(element) + "\" in " + Element(name, i) + ", which ", element);
+        if (!ok()) return {};
     }
     return colours;
 }
@@ -437,6 +497,21 @@ std::vector<unsigned short> Call::chars16(int stem) {
     }
     chars.push_back(0);
     return chars;
+}
+
+std::vector<int32_t> Call::numbers(int stem) {
+    std::vector<int32_t> numbers;
+    if (!ok()) return numbers;
+    std::string name = TextOf(arg(stem));
+    int32_t count = 0;
+    if (!stemCount(stem, name, &count) || !stemSize(stem, count, sizeof(int32_t), 0, "numbers"))
+        return numbers;
+    for (int32_t i = 1; i <= count; ++i) {
+        int32_t value = 0;
+        if (!ElementNumber(*this, stem, name, i, &value)) return {};
+        numbers.push_back(value);
+    }
+    return numbers;
 }
 
 std::vector<double> Call::reals(int stem, int count) {
@@ -496,6 +571,11 @@ void Reply::refuse(int n, const std::string& reason) {
 void Reply::refuse(int n, const std::string& reason, const std::string& message) {
     call_.refuse(n, reason, message);
     Reject();
+}
+
+void Reply::withinBudget(uint64_t width, uint64_t height) {
+    if (!budget::Within(width, height))
+        refuse(0, "a new image of " + budget::Area(width, height) + " is more than " + budget::Named());
 }
 
 void Reply::setStem(int n, const std::string& stem, const std::vector<std::string>& values) {

@@ -37,6 +37,10 @@ inline bool StartsWithDigit(const RXSTRING& argument) {
 
 // gd colour keywords, font keywords and GD2 format keywords.
 int ParseColour(const RXSTRING& argument);
+// Whether the argument is a colour as ParseColour reads it: a colour
+// keyword (or a leading part of one) or an unsigned number. Anything else
+// ParseColour makes 0.
+bool IsColour(const RXSTRING& argument);
 gdFontPtr ParseFont(const RXSTRING& argument);
 int ParseGd2Format(const RXSTRING& argument);
 // A decimal number as strtod reads it in the C locale, without its
@@ -83,8 +87,12 @@ public:
     gdImagePtr image(int n, uint32_t* handle = nullptr);  // the live image itself
     // A colour or colour keyword; drawn with its brush or tile (GDSTYLED to
     // GDTILED), the image of argument 1 must be able to take them.
+    // A text that is no colour is colour 0: a function of a quiet row
+    // (gd's 1.8 interface) goes on with it and says so while
+    // KORVID_EXPLAIN is set, the others reject the call.
     int colour(int n) {
         int colour = ok() ? ParseColour(arg(n)) : 0;
+        if (colour == 0 && ok() && !IsColour(arg(n))) noColour(n, "", arg(n));
         if (colour <= gdStyled && colour >= gdTiled) packable(n, colour);
         return colour;
     }
@@ -110,6 +118,7 @@ public:
     std::vector<gdPoint> points(int xStem, int yStem);
     std::vector<int> colours(int stem);
     std::vector<unsigned short> chars16(int stem);  // ends with an element 0
+    std::vector<int32_t> numbers(int stem);         // unsigned decimals, wrapping as number()
     // Elements 1 to count (no count at index 0), each read as real() reads
     // an argument.
     std::vector<double> reals(int stem, int count);
@@ -136,6 +145,9 @@ public:
     void refuse(int n, const std::string& reason);
     void refuse(int n, const std::string& reason, const std::string& message);
     bool ok() const { return !failed_; }
+    // A remark on argument n that fails nothing: the line a failure would
+    // give, written only while KORVID_EXPLAIN is set.
+    void remark(int n, const std::string& reason) const;
     // From now on every failure also throws Rejected, which ends the body
     // that is running (arguments.h); the entry that runs it catches it.
     void throwOnFailure() { throwing_ = true; }
@@ -183,6 +195,12 @@ private:
     void noImage(int n) { note(n, Why::NoImage); }
     void say(int n, const std::string& reason, const std::string& message, bool always);
     [[gnu::cold]] void report();
+    // The line of a failure of argument n (0: of none in particular).
+    void line(int n, const std::string& reason) const;
+    // Argument n, or an element of its stem, is a text that is no colour
+    // (taken as 0); which: "" for the argument, what the stem has where
+    // for an element.
+    [[gnu::cold]] void noColour(int n, const std::string& which, const RXSTRING& text);
 
     std::string keywordList(const char* const* words, size_t n) const;
     void packable(int n, int colour);
@@ -207,6 +225,11 @@ private:
 // name of the function whose call is running:
 //     GdImageCreateFromXbm: GD Warning: EOF before image was complete
 void GdMessage(int priority, const char* format, va_list args);
+
+// How many warnings gd has written so far (GdMessage counts them): a body
+// that must know whether its gd call warned compares the counts before
+// and after it.
+uint64_t GdWarnings();
 
 // Inline: the readers of nearly every argument of every call.
 inline int32_t Call::number(int n) {

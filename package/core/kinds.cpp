@@ -3,6 +3,8 @@
 // the call's conversions.
 #include "kinds.h"
 
+#include "budget.h"
+
 #include <gdfontg.h>
 #include <gdfontl.h>
 #include <gdfontmb.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +70,14 @@ const Keywords<gdInterpolationMethod> Methods = {
     {"GDCUBICSPLINE", GD_CUBIC_SPLINE},
     {"GDCOSINE", GD_COSINE},
     {"GDWELSH", GD_WELSH},
+};
+
+// gd's quantization methods but libimagequant's (GD_QUANT_LIQ), which
+// korvid's gd is built without: its default is then GD_QUANT_JQUANT.
+const Keywords<int> QuantMethods = {
+    {"GDQUANTDEFAULT", GD_QUANT_DEFAULT},
+    {"GDQUANTJQUANT", GD_QUANT_JQUANT},
+    {"GDQUANTNEUQUANT", GD_QUANT_NEUQUANT},
 };
 
 const Keywords<int> CropModes = {
@@ -132,11 +143,23 @@ Live ImageOfKind(Call& c, int n, bool trueColour) {
     return im;
 }
 
+// The image of argument n, refused when it has more pixels than the
+// budget.
+Live Budgeted(Call& c, int n, Live im) {
+    if (c.ok() && !budget::Within(gdImageSX(im.image), gdImageSY(im.image)))
+        c.refuse(n, "has " + budget::Area(gdImageSX(im.image), gdImageSY(im.image)) + ", more than " +
+                        budget::Named());
+    return im;
+}
+
 }  // namespace
 
 // A conversion to the kind an image already is converts nothing.
 Live TrueColourImage(Call& c, int n) { return ImageOfKind(c, n, true); }
 Live PaletteImage(Call& c, int n) { return ImageOfKind(c, n, false); }
+Live BudgetedImage(Call& c, int n) { return Budgeted(c, n, Handle(c, n)); }
+Live BudgetedTrueColourImage(Call& c, int n) { return Budgeted(c, n, ImageOfKind(c, n, true)); }
+Live BudgetedPaletteImage(Call& c, int n) { return Budgeted(c, n, PaletteImage(c, n)); }
 
 gdImagePtr ImageOrNone(Call& c, int n) {
     bool none = c.omitted(n) || c.arg(n).strlength == 0;
@@ -148,6 +171,12 @@ int32_t PaletteSize(Call& c, int n) {
     int32_t colours = c.number(n, gdMaxColors);
     if (c.ok() && colours == 0) c.fail(n, "is 0; a palette holds 1 to 256 colours");
     return colours;
+}
+
+int32_t CircleRadius(Call& c, int n) {
+    int32_t radius = c.number(n, MaxCircleRadius);
+    if (c.ok() && radius == 0) c.fail(n, "is 0");
+    return radius;
 }
 
 // A number from 2^31 wraps round to a negative index, and gd takes -1 to
@@ -307,12 +336,18 @@ int Char(Call& c, int n) { return static_cast<unsigned char>(c.text(n)[0]); }
 // Only a regular file: gd's readers read a device or a pipe until it ends,
 // and /dev/zero never does (the XBM reader takes its lines of NULs for ever).
 Source ImageFile(Call& c, int n) {
-    Source source{c.open(n, "rb")};
+    errno = 0;
+    Source source;
+    source.file = c.open(n, "rb");
     struct stat info;
-    if (source.file && fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode))
+    if (!source.file) {
+        source.problem = errno ? std::string("could not be opened: ") + strerror(errno) : "names no file";
+    } else if (fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
         source.size = uint64_t(info.st_size);
-    else
+    } else {
         source.file.reset();
+        source.problem = "is not a regular file";
+    }
     return source;
 }
 
@@ -357,13 +392,16 @@ int CloseCursor(void* cookie) {
 
 Source ImageData(Call& c, int n) {
     Source source;
+    source.bytes = true;
     std::string_view bytes = c.bytes(n);
-    if (bytes.empty()) return source;
-    Cursor* cursor = new (std::nothrow) Cursor{bytes};
+    source.size = bytes.size();
+    source.problem = "could not be read as a file";
+    if (bytes.empty()) source.problem = "is empty";
+    Cursor* cursor = bytes.empty() ? nullptr : new (std::nothrow) Cursor{bytes};
     if (!cursor) return source;
     source.file.reset(fopencookie(cursor, "rb", {ReadCursor, nullptr, SeekCursor, CloseCursor}));
     if (!source.file) delete cursor;
-    source.size = bytes.size();
+    else source.problem.clear();
     return source;
 }
 
@@ -398,6 +436,39 @@ std::vector<int> Style(Call& c, int n) {
                             ", which cannot be an element of a style");
     }
     return style;
+}
+
+namespace {
+
+// The colours of the stem n, each a colour of the image as imageColour
+// reads one.
+std::vector<int> ColoursOf(Call& c, int n, gdImagePtr im) {
+    std::vector<int32_t> colours = c.numbers(n);
+    std::string stem = c.text(n);
+    for (size_t i = 0; c.ok() && i < colours.size(); ++i) {
+        std::string element = stem + std::to_string(i + 1);
+        if (colours[i] < 0) c.fail(n, "has a number beyond 2147483647 in " + element);
+        else if (!gdImageTrueColor(im) && colours[i] >= gdImageColorsTotal(im))
+            c.fail(n, "has " + std::to_string(colours[i]) + " in " + element + ", not one of the " +
+                          std::to_string(gdImageColorsTotal(im)) + " colours of the image's palette");
+    }
+    return colours;
+}
+
+}  // namespace
+
+std::vector<int> ImageColours(Call& c, int n, gdImagePtr im) {
+    std::vector<int> colours = ColoursOf(c, n, im);
+    if (c.ok() && colours.empty()) c.fail(n, "counts 0 in " + c.text(n) + "0; it needs a colour");
+    return colours;
+}
+
+Replacements ColourPairs(Call& c, int n, gdImagePtr im) {
+    Replacements pairs{ColoursOf(c, n, im), ColoursOf(c, n + 1, im)};
+    if (c.ok() && pairs.from.size() != pairs.to.size())
+        c.fail(n + 1, "counts " + std::to_string(pairs.to.size()) + " colours where " + c.text(n) +
+                          " counts " + std::to_string(pairs.from.size()));
+    return pairs;
 }
 
 Matrix Coefficients(Call& c, int n) {

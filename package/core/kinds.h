@@ -57,6 +57,7 @@ extern const Keywords<int> Colours;
 extern const Keywords<gdFontPtr (*)()> Fonts;
 extern const Keywords<int> Gd2Formats;
 extern const Keywords<gdInterpolationMethod> Methods;
+extern const Keywords<int> QuantMethods;
 extern const Keywords<int> CropModes;
 extern const Keywords<int> Effects;
 extern const Keywords<int> ArcStyles;
@@ -77,6 +78,8 @@ struct Live {
 struct Source {
     File file;
     uint64_t size = 0;
+    bool bytes = false;   // a string's bytes, not a file
+    std::string problem;  // why there is no file: "is not a regular file"
 };
 
 // The nine coefficients of a convolution, row by row.
@@ -87,6 +90,15 @@ struct Matrix {
 // An affine matrix in gd's order: the six numbers a b c d e f take the
 // point x, y to a x + c y + e, b x + d y + f.
 using Affine = std::array<double, 6>;
+
+// The colours of a replacement, pair by pair: from[i] becomes to[i].
+struct Replacements {
+    std::vector<int> from, to;
+};
+
+// The radius of a circle that gdImageSquareToCircle makes: its image is
+// twice the radius a side, and gd visits each of its pixels four times.
+constexpr int32_t MaxCircleRadius = 4096;
 
 // The variables of GdVariable, and a value to set one to.
 enum class Setting { Debug, Version, DebugFile, None };
@@ -116,6 +128,11 @@ inline Live Handle(Call& c, int n) {
 }
 Live TrueColourImage(Call& c, int n);
 Live PaletteImage(Call& c, int n);
+// Images of no more pixels than the budget (budget.h): what a function
+// works on every pixel of, or copies.
+Live BudgetedImage(Call& c, int n);
+Live BudgetedTrueColourImage(Call& c, int n);
+Live BudgetedPaletteImage(Call& c, int n);
 gdImagePtr ImageOrNone(Call& c, int n);
 
 // Unsigned numbers
@@ -131,6 +148,8 @@ inline int32_t PngLevel(Call& c, int n) { return c.number(n, 9); }
 inline int32_t Disposal(Call& c, int n) { return c.number(n, 3); }
 inline int32_t Short(Call& c, int n) { return c.number(n, 65535); }
 int32_t PaletteSize(Call& c, int n);
+inline int32_t UpToTen(Call& c, int n) { return c.number(n, 10); }
+int32_t CircleRadius(Call& c, int n);
 int32_t Transparent(Call& c, int n);
 // A colour component of a lookup in the image's palette (or its packed
 // colours): gd's nearest-colour search (closest, resolve, and the colour
@@ -179,6 +198,7 @@ gdFontPtr FontOrNone(Call& c, int n);
 inline int Gd2Format(Call& c, int n) { return c.gd2Format(n); }
 inline gdInterpolationMethod Method(Call& c, int n) { return c.keyword(n, Methods); }
 inline int CropMode(Call& c, int n) { return c.keyword(n, CropModes); }
+inline int QuantMethod(Call& c, int n) { return c.keyword(n, QuantMethods); }
 int Effect(Call& c, int n);
 int ArcStyle(Call& c, int n);
 
@@ -194,6 +214,8 @@ std::vector<gdPoint> Points(Call& c, int n);
 inline std::string StemName(Call& c, int n) { return c.text(n); }
 std::vector<int> Style(Call& c, int n);
 inline std::vector<unsigned short> Chars16(Call& c, int n) { return c.chars16(n); }
+std::vector<int> ImageColours(Call& c, int n, gdImagePtr im);
+Replacements ColourPairs(Call& c, int n, gdImagePtr im);
 Matrix Coefficients(Call& c, int n);
 gdFTStringExtra FtexOptions(Call& c, int n);
 std::string BoxStem(Call& c, int n);

@@ -3,6 +3,7 @@
 //
 // A matrix is six numbers in gd's order (kinds.h); every helper gives its
 // result as six numbers in the same form, so that helpers compose.
+#include "budget.h"
 #include "copies.h"
 #include "functions.h"
 
@@ -325,6 +326,7 @@ int TransformAffineGetImage(Args<fn::GdTransformAffineGetImage> c) {
     if (!Allocatable(box.width, box.height))
         c.refuse(0, std::to_string(box.width) + " x " + std::to_string(box.height) +
                         " is too large for an image");
+    c.withinBudget(uint64_t(box.width), uint64_t(box.height));
     Readable source(im, nullptr);
     Image result(source.get() ? gdImageCreateTrueColor(box.width, box.height) : nullptr);
     if (!result) return c.created(nullptr);
@@ -339,8 +341,8 @@ int TransformAffineGetImage(Args<fn::GdTransformAffineGetImage> c) {
 // gd's copy visits every pixel of the transformed region's bounding box,
 // from its left edge to as far right of 0 as that edge lies left of it (and
 // the same downwards): the box is moved to start at 0, 0, gd's offset
-// moved by as much, and the box is at most four times as wide and as high
-// as the destination (a larger one could only make gd run long).
+// moved by as much, and the box may have as many pixels as the budget
+// allows an image (a larger one could only make gd run long).
 int TransformAffineCopy(Args<fn::GdTransformAffineCopy> c) {
     gdImagePtr dst = c.read<1>();
     int dstX = c.read<2>(), dstY = c.read<3>();
@@ -352,9 +354,9 @@ int TransformAffineCopy(Args<fn::GdTransformAffineCopy> c) {
     if (part.width == 0) return c.empty();
     Affine moved = FromPart(area, part, m);
     gdRect box = BoundingBox(c, 9, moved, part.width, part.height);
-    if (box.width > 4 * int64_t(gdImageSX(dst)) || box.height > 4 * int64_t(gdImageSY(dst)))
-        c.refuse(9, "takes the region to " + std::to_string(box.width) + " x " + std::to_string(box.height) +
-                        ", more than four times the destination's width or height");
+    if (!budget::Within(uint64_t(box.width), uint64_t(box.height)))
+        c.refuse(9, "takes the region to " + budget::Area(uint64_t(box.width), uint64_t(box.height)) +
+                        ", which gd visits one by one: more than " + budget::Named());
     int64_t left = int64_t(dstX) + box.x, top = int64_t(dstY) + box.y;
     if (left >= gdImageSX(dst) || top >= gdImageSY(dst) || left + box.width < 0 || top + box.height < 0)
         return c.empty();  // wholly beyond the destination

@@ -1,5 +1,6 @@
 // Filters: gd's colour filters, convolutions, pixelation, scattering,
 // sharpening and blurring; in place but for the blurred copy.
+#include "budget.h"
 #include "copies.h"
 #include "functions.h"
 
@@ -102,20 +103,45 @@ int ImagePixelate(Args<fn::GdImagePixelate> c) {
     return Applied(c, gdImagePixelate(im, block, mode));
 }
 
+namespace {
+
+// Each pixel of the colours (every pixel when there are none) swaps with
+// one from sub to plus - 1 pixels away on both axes. gd seeds the C
+// library's random numbers with the time and process when no seed is
+// given; the program's own sequence stays as it was.
+int Scattered(Reply& c, gdImagePtr im, int sub, int plus, std::vector<int>& colours,
+              const unsigned* seed) {
+    if (sub >= plus && (sub || plus)) c.badArgument(2, "is not less than plus");
+    OwnRandomState state;
+    if (seed) {
+        gdScatter scatter{sub, plus, unsigned(colours.size()), colours.data(), *seed};
+        return Applied(c, gdImageScatterEx(im, &scatter));
+    }
+    if (colours.empty()) return Applied(c, gdImageScatter(im, sub, plus));
+    return Applied(c, gdImageScatterColor(im, sub, plus, colours.data(), unsigned(colours.size())));
+}
+
+}  // namespace
+
 // GdImageScatter(image, sub, plus [, seed]) -> ""
-// Each pixel swaps with one from sub to plus - 1 pixels away on both axes.
-// gd seeds the C library's random numbers with the time and process when
-// no seed is given; the program's own sequence stays as it was.
 int ImageScatter(Args<fn::GdImageScatter> c) {
     gdImagePtr im = c.read<1>();
     int sub = c.read<2>(), plus = c.read<3>();
-    bool seeded = !c.omitted(4);
     unsigned seed = unsigned(c.optional<4>(0));
-    if (sub >= plus && (sub || plus)) c.badArgument(2, "is not less than plus");
-    OwnRandomState state;
-    if (!seeded) return Applied(c, gdImageScatter(im, sub, plus));
-    gdScatter scatter{sub, plus, 0, nullptr, seed};
-    return Applied(c, gdImageScatterEx(im, &scatter));
+    std::vector<int> every;
+    return Scattered(c, im, sub, plus, every, c.omitted(4) ? nullptr : &seed);
+}
+
+// GdImageScatterColor(image, sub, plus, stem [, seed]) -> "": only the
+// pixels of the stem's colours move (each swapping with the pixel where
+// it lands, whatever that one's colour). gd takes no colours for every
+// pixel: the stem holds at least one.
+int ImageScatterColor(Args<fn::GdImageScatterColor> c) {
+    gdImagePtr im = c.read<1>();
+    int sub = c.read<2>(), plus = c.read<3>();
+    std::vector<int> colours = c.read<4>(im);
+    unsigned seed = unsigned(c.optional<5>(0));
+    return Scattered(c, im, sub, plus, colours, c.omitted(5) ? nullptr : &seed);
 }
 
 // GdImageSharpen(image, percent) -> ""
@@ -140,7 +166,9 @@ int ImageConvolution(Args<fn::GdImageConvolution> c) {
 
 // GdImageCopyGaussianBlurred(image, radius, sigma) -> handle or ""
 // gd reflects the blur at the image's edges once only: a radius from the
-// width or height on reads beyond the image. A palette image is blurred
+// width or height on reads beyond the image. gd weighs 2 x radius + 1
+// pixels for each pixel, across and then down: a radius that makes that
+// more than the budget's work is refused. A palette image is blurred
 // as a true-colour copy (gd's own copy trips over a filled polygon).
 int ImageCopyGaussianBlurred(Args<fn::GdImageCopyGaussianBlurred> c) {
     gdImagePtr im = c.read<1>();
@@ -153,6 +181,11 @@ int ImageCopyGaussianBlurred(Args<fn::GdImageCopyGaussianBlurred> c) {
                                         " (below the image's width and height)");
     // gd divides by twice the square of sigma; the square of a tiny one is 0.
     if (sigma > 0 && 2.0 * sigma * sigma == 0) c.badArgument(3, "is too small");
+    uint64_t pixels = uint64_t(gdImageSX(im)) * uint64_t(gdImageSY(im)), taps = 2 * uint64_t(radius) + 1;
+    if (!budget::WorkWithin(pixels * taps))
+        c.refuse(2, "has gd weigh " + std::to_string(taps) + " pixels for each of the image's " +
+                        std::to_string(pixels) + ", more than " + std::to_string(budget::StepsPerPixel) +
+                        " for each pixel of " + budget::Named());
     if (gdImageTrueColor(im)) return c.created(gdImageCopyGaussianBlurred(im, radius, sigma));
     Image copy(TrueColourDuplicate(im));
     return c.created(copy ? gdImageCopyGaussianBlurred(copy.get(), radius, sigma) : nullptr);

@@ -1,11 +1,18 @@
 // Reading images whatever their format (found from the data's first
 // bytes), from files and from strings, and the readers of the formats
-// that came with gd 2: GIF, BMP, TGA, WebP and TIFF. Each image keeps
-// what its data holds: true colour stays true colour, alpha stays.
+// that came with gd 2: GIF, BMP, TGA, WebP, TIFF and XPM. Each image keeps
+// what its data holds: true colour stays true colour, alpha stays. What
+// every reader checks before gd reads (announced.h, budget.h), and the
+// format and size of data without reading its pixels (korvid's own).
+#include "announced.h"
+#include "budget.h"
+#include "copies.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
-#include "announced.h"
+#include "lazy.h"
+#include "tiffalpha.h"
+#include "xpm.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,8 +24,8 @@
 namespace {
 
 struct Reader {
+    Guard guard;
     gdImagePtr (*read)(FILE*);
-    announced::Needs needs;
     // Its true-colour images need Kept's pass over their pixels: gd's GD
     // and GD2 readers take all 32 bits of a pixel from the file, and its
     // PNG and TIFF readers give pixels alpha without saving it. gd's other
@@ -79,41 +86,52 @@ gdImagePtr ReadGif(FILE* file) {
     return im;
 }
 
-const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
-const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
-const Reader Gif{ReadGif, announced::GifNeeds, false};
-const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
-const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
-const Reader Tiff{gdImageCreateFromTiff, announced::TiffNeeds, true};
-const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
-const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
-const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
-const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
-const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
-
-const Reader* ReaderOf(detect::Format format) {
-    switch (format) {
-        case detect::Format::Png: return &Png;
-        case detect::Format::Jpeg: return &Jpeg;
-        case detect::Format::Gif: return &Gif;
-        case detect::Format::Bmp: return &Bmp;
-        case detect::Format::Webp: return &Webp;
-        case detect::Format::Tiff: return &Tiff;
-        case detect::Format::Gd2: return &Gd2;
-        case detect::Format::Gd: return &Gd;
-        case detect::Format::Xbm: return &Xbm;
-        case detect::Format::Wbmp: return &Wbmp;
-        case detect::Format::Tga: return &Tga;
-        case detect::Format::None: break;
-    }
-    return nullptr;
+// gd's JPEG reader that does not ignore libjpeg's warnings only writes the
+// first of them (gd 2.3.3 has its test that would then give no image
+// switched off): a damaged file that libjpeg finished in grey comes back
+// all the same. A warning during the read gives no image.
+gdImagePtr ReadStrictJpeg(FILE* file) {
+    uint64_t warned = GdWarnings();
+    Image im(gdImageCreateFromJpegEx(file, 0));
+    return GdWarnings() == warned ? im.release() : nullptr;
 }
 
-// gd's image of the data, or none when the data does not hold what its
-// header announces (announced.h).
-gdImagePtr Read(const Source& data, const Reader& reader) {
-    if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
-    return reader.read(data.file.get());
+using detect::Format;
+
+// gd's TGA reader holds every sample in an int, and an RLE file's bytes in
+// another int each, before it makes the image: up to 40 bytes a pixel
+// where the others take up to 8.
+const Reader Png{{Format::Png, announced::Png, nullptr, 1}, gdImageCreateFromPng, true};
+const Reader Jpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, gdImageCreateFromJpeg, false};
+const Reader StrictJpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, ReadStrictJpeg, false};
+const Reader Gif{{Format::Gif, announced::Gif, nullptr, 1}, ReadGif, false};
+const Reader Bmp{{Format::Bmp, announced::Bmp, nullptr, 1}, gdImageCreateFromBmp, false};
+const Reader Webp{{Format::Webp, announced::Webp, &lazy::Webp, 1}, gdImageCreateFromWebp, false};
+const Reader Tiff{{Format::Tiff, announced::Tiff, &lazy::Tiff, 1}, tiffalpha::Read, true};
+const Reader Gd2{{Format::Gd2, announced::Gd2, nullptr, 1}, gdImageCreateFromGd2, true};
+const Reader Gd{{Format::Gd, announced::Gd, nullptr, 1}, gdImageCreateFromGd, true};
+const Reader Xpm{{Format::Xpm, announced::Xpm, &lazy::Xpm, 1}, xpm::Read, false};
+const Reader Xbm{{Format::Xbm, announced::Xbm, nullptr, 1}, gdImageCreateFromXbm, false};
+const Reader Wbmp{{Format::Wbmp, announced::Wbmp, nullptr, 1}, gdImageCreateFromWBMP, false};
+const Reader Tga{{Format::Tga, announced::Tga, nullptr, 5}, gdImageCreateFromTga, false};
+
+const Reader* ReaderOf(Format format) {
+    switch (format) {
+        case Format::Png: return &Png;
+        case Format::Jpeg: return &Jpeg;
+        case Format::Gif: return &Gif;
+        case Format::Bmp: return &Bmp;
+        case Format::Webp: return &Webp;
+        case Format::Tiff: return &Tiff;
+        case Format::Gd2: return &Gd2;
+        case Format::Gd: return &Gd;
+        case Format::Xpm: return &Xpm;
+        case Format::Xbm: return &Xbm;
+        case Format::Wbmp: return &Wbmp;
+        case Format::Tga: return &Tga;
+        case Format::None: break;
+    }
+    return nullptr;
 }
 
 // What an image keeps of its data, made what gd's functions take. gd keeps
@@ -169,39 +187,123 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
     return turned;
 }
 
+// Says, while KORVID_EXPLAIN is set, why the data gives no image: a file
+// as its argument, a string as "the string".
+void Explain(Reply& c, const Source& data, const std::string& reason) {
+    if (data.bytes) c.remark(0, "the string " + reason);
+    else c.remark(1, reason);
+}
+
+// Why data with this header must not reach gd's reader, or "".
+std::string Refusal(const announced::Header& header, const Source& data, const Guard& guard) {
+    std::string name = detect::Name(guard.format);
+    if (header.wrong) return "holds " + name + " data " + header.wrong;
+    if (data.size < header.least)
+        return "holds " + name + " data whose header announces " + budget::Area(header.width, header.height) +
+               ", which take at least " + std::to_string(header.least) + " bytes, more than its " +
+               std::to_string(data.size);
+    if (guard.weight && !budget::Within(header.width, header.height, guard.weight))
+        return "holds " + name + " data of " + budget::Area(header.width, header.height) +
+               (guard.weight > 1 ? ", which gd reads at the cost of " + std::to_string(guard.weight) +
+                                       " times as many,"
+                                 : ",") +
+               " more than " + budget::Named();
+    return "";
+}
+
+// The reader of the data's format, found from its first bytes; none (and
+// why) when there is none.
+const Reader* Detected(Reply& c, const Source& data) {
+    if (!data.file) return Unopened(c, data), nullptr;
+    unsigned char head[detect::HeadSize];
+    size_t n = fread(head, 1, sizeof head, data.file.get());
+    rewind(data.file.get());
+    const Reader* reader = ReaderOf(detect::Detect(head, n, data.size));
+    if (!reader) Explain(c, data, "holds data of no format that korvid reads");
+    return reader;
+}
+
 // A reader of one format: file in, handle or the empty result out. A
 // missing or damaged file, or one that does not hold what its header
 // announces, is no error to the program.
 template <typename Of>
 int ReadFormat(Of c, const Reader& reader) {
-    return c.created(Kept(Read(c.template read<1>(), reader), reader));
+    Source data = c.template read<1>();
+    return c.created(Kept(Guarded(c, data, reader.guard, reader.read), reader));
 }
 
 // A reader of every format: the format from the first bytes, a JPEG turned
-// the way its EXIF orientation says.
-int ReadAny(Reply& c, const Source& data) {
-    const Reader* reader = nullptr;
-    int orientation = 0;
-    if (data.file) {
-        unsigned char head[detect::HeadSize];
-        size_t n = fread(head, 1, sizeof head, data.file.get());
-        rewind(data.file.get());
-        detect::Format format = detect::Detect(head, n, data.size);
-        reader = ReaderOf(format);
-        if (format == detect::Format::Jpeg) orientation = exif::JpegOrientation(data.file.get());
-    }
-    return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
+// the way its EXIF orientation says unless turn is 0.
+int ReadAny(Reply& c, const Source& data, bool turn) {
+    const Reader* reader = Detected(c, data);
+    if (!reader) return c.created(nullptr);
+    int orientation = reader == &Jpeg && turn ? exif::JpegOrientation(data.file.get()) : 0;
+    gdImagePtr im = Guarded(c, data, reader->guard, reader->read);
+    return c.created(Kept(Oriented(im, orientation), *reader));
 }
 
 }  // namespace
 
-// GdImageCreateFromFile(file) -> handle or ""
-int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) { return ReadAny(c, c.read<1>()); }
-// GdImageCreateFromString(data) -> handle or ""
-int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) { return ReadAny(c, c.read<1>()); }
+int Information(Reply& c, const Source& data) {
+    const Reader* reader = Detected(c, data);
+    if (!reader) return c.empty();
+    announced::Header header = reader->guard.header(data.file.get());
+    Guard unbudgeted = reader->guard;
+    unbudgeted.weight = 0;
+    std::string why = Refusal(header, data, unbudgeted);
+    std::string name = detect::Name(reader->guard.format);
+    if (why.empty() && (header.width == 0 || header.height == 0))
+        why = "holds " + name + " data whose header gives no size";
+    if (!why.empty()) {
+        Explain(c, data, why);
+        return c.empty();
+    }
+    return c.text(name + " " + std::to_string(header.width) + " " + std::to_string(header.height));
+}
+
+bool Admitted(Reply& c, const Source& data, const Guard& guard) {
+    if (!data.file) return Unopened(c, data), false;
+    std::string why = Refusal(guard.header(data.file.get()), data, guard);
+    if (!why.empty()) Explain(c, data, why);
+    return why.empty();
+}
+
+gdImagePtr Explained(Reply& c, gdImagePtr im, const Source& data, const Guard& guard) {
+    if (im) return im;
+    std::string name = detect::Name(guard.format);
+    if (guard.library && !guard.library->available())
+        Explain(c, data, "holds no image: " + name + " needs " + guard.library->problem());
+    else
+        Explain(c, data, "holds no " + name + " image that gd can read");
+    return nullptr;
+}
+
+gdImagePtr Unopened(Reply& c, const Source& data) {
+    Explain(c, data, data.problem);
+    return nullptr;
+}
+
+// GdImageCreateFromFile(file [, turn]) -> handle or ""
+int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) {
+    Source file = c.read<1>();
+    return ReadAny(c, file, c.optional<2>(1));
+}
+// GdImageCreateFromString(data [, turn]) -> handle or ""
+int ImageCreateFromString(Args<fn::GdImageCreateFromString> c) {
+    Source data = c.read<1>();
+    return ReadAny(c, data, c.optional<2>(1));
+}
 
 int ImageCreateFromGif(Args<fn::GdImageCreateFromGif> c) { return ReadFormat(c, Gif); }
 int ImageCreateFromBmp(Args<fn::GdImageCreateFromBmp> c) { return ReadFormat(c, Bmp); }
 int ImageCreateFromTga(Args<fn::GdImageCreateFromTga> c) { return ReadFormat(c, Tga); }
 int ImageCreateFromWebp(Args<fn::GdImageCreateFromWebp> c) { return ReadFormat(c, Webp); }
 int ImageCreateFromTiff(Args<fn::GdImageCreateFromTiff> c) { return ReadFormat(c, Tiff); }
+int ImageCreateFromXpm(Args<fn::GdImageCreateFromXpm> c) { return ReadFormat(c, Xpm); }
+
+// GdImageCreateFromJpegEx(file, ignoreWarnings) -> handle or ""
+int ImageCreateFromJpegEx(Args<fn::GdImageCreateFromJpegEx> c) {
+    Source file = c.read<1>();
+    const Reader& reader = c.read<2>() ? Jpeg : StrictJpeg;
+    return c.created(Kept(Guarded(c, file, reader.guard, reader.read), reader));
+}

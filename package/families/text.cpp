@@ -121,6 +121,11 @@ int CircleImageSide(const std::string& font, double size, const std::string& top
 int TrueType(Reply& c, gdImagePtr im, int colour, const std::string& font, double size,
              double angle, int x, int y, const std::string& stem, const std::string& text,
              gdFTStringExtra* options) {
+    // gd draws a negative colour without anti-aliasing, as the colour it
+    // negates; on a true-colour image it negates in int, where -2^31 has
+    // no counterpart.
+    if (im && gdImageTrueColor(im) && colour == INT_MIN)
+        c.refuse(3, "is no colour that gd can draw text in on a true-colour image");
     int box[8] = {};  // what the stem gets when gd fills nothing
     const char* error = BeyondGd(size, angle, x, y);
     if (!error && options) error = LinesBeyondGd(text, size, *options);
@@ -165,11 +170,6 @@ int ImageStringTTF(Args<fn::GdImageStringTTF> c) {
     std::string fontFile = c.read<4>();
     double size = c.read<5>(), angle = c.read<6>();
     int x = c.read<7>(), y = c.read<8>();
-    // gd draws a negative colour without anti-aliasing, as the colour it
-    // negates; on a true-colour image it negates in int, where -2^31 has
-    // no counterpart.
-    if (im && gdImageTrueColor(im) && colour == INT_MIN)
-        c.refuse(3, "is no colour that gd can draw text in on a true-colour image");
     std::string stem = c.read<2>();
     return TrueType(c, im, colour, fontFile, size, angle, x, y, stem, c.read<9>(), nullptr);
 }

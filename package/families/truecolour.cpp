@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -17,11 +19,22 @@ void TransparentWithinPalette(gdImagePtr im) {
     if (im->transparent < -1 || im->transparent >= gdMaxColors) im->transparent = -1;
 }
 
+// gd's NeuQuant palette image of a true-colour image, mended (see
+// NeuQuantCopy); sample: 1 (slowest, best) to 10, 0 for gd's 3.
+Image NeuQuantised(Reply& c, gdImagePtr im, int colours, int sample) {
+    Image palette(NeuQuantCopy(im, colours, sample));
+    if (!palette) c.refuse(0, "gd could not make a palette image of the image");
+    return palette;
+}
+
 }  // namespace
 
 // GdImageCreateTrueColor(width, height) -> handle or ""
+// A size that is not positive (a number from 2^31 wraps round to a
+// negative one) gd refuses itself.
 int ImageCreateTrueColor(Args<fn::GdImageCreateTrueColor> c) {
     int width = c.read<1>(), height = c.read<2>();
+    if (width > 0 && height > 0) c.withinBudget(uint64_t(width), uint64_t(height));
     return c.created(gdImageCreateTrueColor(width, height));
 }
 
@@ -74,12 +87,19 @@ int ImageSaveAlpha(Args<fn::GdImageSaveAlpha> c) {
     return c.empty();
 }
 
-// GdImageTrueColorToPalette(image, dither, colours) -> "", in place
+// GdImageTrueColorToPalette(image, dither, colours) -> "", in place, by
+// the image's quantization method. gd's own conversion by NeuQuant goes
+// through a copy into the image; the image here takes NeuQuant's
+// palette as it is, the same as GdImageCreatePaletteFromTrueColor's.
 int ImageTrueColorToPalette(Args<fn::GdImageTrueColorToPalette> c) {
     Live im = c.read<1>();
     int dither = c.read<2>(), colours = c.read<3>();
-    if (!gdImageTrueColorToPalette(im, dither, colours))
+    if (im->paletteQuantizationMethod == GD_QUANT_NEUQUANT) {
+        Image palette = NeuQuantised(c, im, colours, ConversionSample(im));
+        if (!TakePalette(im, palette.get())) c.refuse(0, "gd had no memory for the palette image");
+    } else if (!gdImageTrueColorToPalette(im, dither, colours)) {
         c.refuse(0, "gd could not convert the image to a palette image");
+    }
     TransparentWithinPalette(im);
     images::Converted(im.handle);
     return c.empty();
@@ -94,14 +114,35 @@ int ImagePaletteToTrueColor(Args<fn::GdImagePaletteToTrueColor> c) {
     return c.empty();
 }
 
-// GdImageCreatePaletteFromTrueColor(image, dither, colours) -> new handle
+// GdImageCreatePaletteFromTrueColor(image, dither, colours) -> new handle,
+// by the image's quantization method. gd's own by NeuQuant frees the
+// image's pixels and destroys its result.
 int ImageCreatePaletteFromTrueColor(Args<fn::GdImageCreatePaletteFromTrueColor> c) {
     gdImagePtr im = c.read<1>();
     int dither = c.read<2>(), colours = c.read<3>();
+    if (im->paletteQuantizationMethod == GD_QUANT_NEUQUANT)
+        return c.created(NeuQuantised(c, im, colours, ConversionSample(im)).release());
     gdImagePtr palette = gdImageCreatePaletteFromTrueColor(im, dither, colours);
     if (!palette) c.refuse(0, "gd could not make a palette image of the image");
     TransparentWithinPalette(palette);
     return c.created(palette);
+}
+
+// GdImageTrueColorToPaletteSetMethod(image, method [, speed]) -> ""
+// gd refuses only libimagequant's method, which the keywords leave out.
+int ImageTrueColorToPaletteSetMethod(Args<fn::GdImageTrueColorToPaletteSetMethod> c) {
+    gdImagePtr im = c.read<1>();
+    int method = c.read<2>(), speed = c.optional<3>(0);
+    gdImageTrueColorToPaletteSetMethod(im, method, speed);
+    return c.empty();
+}
+
+// GdImageNeuQuant(image, colours [, sample]) -> new handle: a palette
+// image of exactly that many entries
+int ImageNeuQuant(Args<fn::GdImageNeuQuant> c) {
+    gdImagePtr im = c.read<1>();
+    int colours = c.read<2>(), sample = c.optional<3>(0);
+    return c.created(NeuQuantised(c, im, colours, sample).release());
 }
 
 // GdImageColorMatch(true-colour image, palette image) -> "": the palette's
@@ -145,4 +186,27 @@ int ImageColorReplaceThreshold(Args<fn::GdImageColorReplaceThreshold> c) {
     if (!gdImageTrueColor(im)) c.withinGdColours(1, im);  // gd squares differences in int
     threshold = std::clamp(threshold, -1.0, 1000.0);
     return c.value(gdImageColorReplaceThreshold(im, from, to, float(threshold)));
+}
+
+// GdImageColorReplaceArray(image, fromstem, tostem) -> the number of
+// pixels replaced: each pixel of a from colour takes the to colour of its
+// pair (no pixel is replaced twice). gd sorts the pairs by their from
+// colour and looks each pixel up among them: of pairs with the same from
+// colour it takes any one. Here the first of them counts. A pair whose
+// colours are the same is left out: gd counts its pixels among other
+// pairs but not alone.
+int ImageColorReplaceArray(Args<fn::GdImageColorReplaceArray> c) {
+    gdImagePtr im = c.read<1>();
+    Replacements pairs = c.read<2>(im);
+    std::vector<int> from, to;
+    std::unordered_set<int> seen;
+    for (size_t i = 0; i < pairs.from.size(); ++i) {
+        if (!seen.insert(pairs.from[i]).second || pairs.from[i] == pairs.to[i]) continue;
+        from.push_back(pairs.from[i]);
+        to.push_back(pairs.to[i]);
+    }
+    if (from.empty()) return c.value(0);
+    int replaced = gdImageColorReplaceArray(im, int(from.size()), from.data(), to.data());
+    if (replaced < 0) c.refuse(0, "gd had no memory for the table of colours");
+    return c.value(replaced);
 }

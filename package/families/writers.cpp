@@ -4,6 +4,7 @@
 #include "copies.h"
 #include "functions.h"
 #include "lazy.h"
+#include "tiffalpha.h"
 
 #include <strings.h>
 #ifdef __SSE2__
@@ -11,12 +12,15 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -36,6 +40,9 @@ struct Format {
     bool needsColours;   // gd writes nothing readable of a palette without colours
     Palette palette;
     const lazy::Library* library;  // loaded on first use; null: always there
+    // gd writes a true-colour image through a palette image that its
+    // conversion makes (gdImageCreatePaletteFromTrueColor, 256 colours).
+    bool quantizes = false;
 };
 
 // libpng refuses sides beyond a million pixels (its default user limit),
@@ -46,13 +53,14 @@ struct Format {
 // palette, of no entries, its readers take for 256.
 const Format Png = {"PNG", 1000000, true, Palette::EntriesInUse, nullptr};
 const Format Jpeg = {"JPEG", 65500, false, Palette::AsItIs, &lazy::Jpeg};
-const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr};
+const Format Gif = {"GIF", 65535, false, Palette::EntriesInUse, nullptr, true};
 const Format Wbmp = {"WBMP", 0, false, Palette::AsItIs, nullptr};
 const Format Gd = {"GD", 65535, false, Palette::AsItIs, nullptr};
 const Format Gd2 = {"GD2", 65535, false, Palette::AsItIs, nullptr};
 const Format Bmp = {"BMP", 0, true, Palette::EntriesInUse, nullptr};
 const Format Webp = {"WebP", 16383, false, Palette::TrueColour, &lazy::Webp};
 const Format Tiff = {"TIFF", 0, false, Palette::AllEntries, &lazy::Tiff};
+const Format Xbm = {"XBM", 0, false, Palette::AsItIs, nullptr};
 
 // gd's PNG, GIF and BMP writers write the palette entries below colorsTotal
 // and the pixels' indexes as they are. A pixel on a released entry, or on
@@ -163,11 +171,21 @@ Image TrueColourCopy(gdImagePtr im) {
 
 // The image as gd's writer of a format is handed it, for one write: the
 // image itself, with its palette made whole for the length of the write,
-// or a true-colour copy.
+// or a true-colour copy. A true-colour image whose quantization method is
+// NeuQuant goes to a writer that quantizes as a palette copy made by
+// NeuQuant (gd's conversion by NeuQuant frees the image's pixels and
+// crashes).
 class Prepared {
 public:
-    Prepared(gdImagePtr im, Palette palette) : image_(im) {
-        if (gdImageTrueColor(im)) return;
+    Prepared(gdImagePtr im, const Format& format) : image_(im) {
+        Palette palette = format.palette;
+        if (gdImageTrueColor(im)) {
+            if (format.quantizes && im->paletteQuantizationMethod == GD_QUANT_NEUQUANT) {
+                copy_.reset(NeuQuantCopy(im, gdMaxColors, ConversionSample(im)));
+                image_ = copy_.get();
+            }
+            return;
+        }
         if (palette == Palette::EntriesInUse) entries_ = std::make_unique<PixelEntriesInUse>(im);
         if (palette == Palette::AllEntries) all_ = std::make_unique<AllEntries>(im);
         if (palette == Palette::TrueColour) {
@@ -200,6 +218,27 @@ void Writable(Reply& c, gdImagePtr im, const Format& format) {
     }
 }
 
+// The image as gd's writer of the format is to have it, or the call
+// refused.
+Prepared ForWriting(Reply& c, gdImagePtr im, const Format& format) {
+    Writable(c, im, format);
+    Prepared image(im, format);
+    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    return image;
+}
+
+// Whether write wrote: a writer that can fail other than in its stream
+// says so; gd's writers' failures show in the stream.
+template <typename Write>
+bool Wrote(Write& write, gdImagePtr im, FILE* file) {
+    if constexpr (std::is_same_v<decltype(write(im, file)), bool>) {
+        return write(im, file);
+    } else {
+        write(im, file);
+        return true;
+    }
+}
+
 // A writer to a file: the arguments converted, the image checked, the file
 // named by argument n (name) opened, gd writes, the file closed. A file that
 // cannot be opened, or whose writing fails (a full disk), rejects the call:
@@ -208,13 +247,11 @@ void Writable(Reply& c, gdImagePtr im, const Format& format) {
 template <typename Write>
 int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::string& name,
               Write write) {
-    Writable(c, im, format);
-    Prepared image(im, format.palette);
-    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    Prepared image = ForWriting(c, im, format);
     File file(name.empty() ? nullptr : fopen(name.c_str(), "wb"));
     if (!file) c.badArgument(n, "cannot be opened for writing");
-    write(image.get(), file.get());
-    bool failed = ferror(file.get()) != 0;
+    bool failed = !Wrote(write, image.get(), file.get());
+    failed = ferror(file.get()) != 0 || failed;
     if (fclose(file.release()) != 0 || failed) c.refuse(n, "could not be written");
     return c.empty();
 }
@@ -225,9 +262,7 @@ int WriteFile(Reply& c, gdImagePtr im, const Format& format, int n, const std::s
 template <typename Write>
 int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
                 const bool* nothing = nullptr) {
-    Writable(c, im, format);
-    Prepared image(im, format.palette);
-    if (!image.get()) c.refuse(1, "could not be copied for writing as " + std::string(format.name));
+    Prepared image = ForWriting(c, im, format);
     int size = 0;
     Data data(write(image.get(), &size));
     if (!data && nothing && *nothing) return c.empty();
@@ -235,26 +270,117 @@ int WriteString(Reply& c, gdImagePtr im, const Format& format, Write write,
     return c.bytes(data.get(), size_t(size));
 }
 
+// gd's writers' output in memory, as a file holds it: what a seek past
+// the end skips reads as zeros. (gd's own memory stream, of its ...Ptr
+// writers, leaves such bytes as its memory held them: libtiff aligns its
+// directory so, and gdImageTiffPtr's TIFF data has a byte of the heap in
+// it.) Nothing is thrown into gd: a write that finds no memory fails.
+class MemoryOut {
+public:
+    MemoryOut() {
+        ctx_.getC = [](gdIOCtxPtr) { return EOF; };
+        ctx_.getBuf = [](gdIOCtxPtr, void*, int) { return 0; };
+        ctx_.putC = [](gdIOCtxPtr ctx, int c) {
+            unsigned char byte = static_cast<unsigned char>(c);
+            Of(ctx)->put(&byte, 1);
+        };
+        ctx_.putBuf = [](gdIOCtxPtr ctx, const void* data, int n) {
+            return n > 0 && Of(ctx)->put(data, size_t(n)) ? n : 0;
+        };
+        ctx_.seek = [](gdIOCtxPtr ctx, const int at) {
+            if (at < 0) return 0;
+            Of(ctx)->at_ = size_t(at);
+            return 1;
+        };
+        ctx_.tell = [](gdIOCtxPtr ctx) { return long(Of(ctx)->at_); };
+        ctx_.gd_free = [](gdIOCtxPtr) {};
+        ctx_.data = this;
+    }
+    MemoryOut(const MemoryOut&) = delete;
+    MemoryOut& operator=(const MemoryOut&) = delete;
+
+    gdIOCtxPtr ctx() { return &ctx_; }
+    // What was written; false when a write failed.
+    bool good() const { return good_; }
+    std::vector<unsigned char>& bytes() { return bytes_; }
+
+private:
+    static MemoryOut* Of(gdIOCtxPtr ctx) { return static_cast<MemoryOut*>(ctx->data); }
+    bool put(const void* data, size_t n) {
+        try {
+            if (at_ + n > bytes_.size()) bytes_.resize(at_ + n);
+        } catch (const std::bad_alloc&) {
+            return good_ = false;
+        }
+        memcpy(bytes_.data() + at_, data, n);
+        at_ += n;
+        return true;
+    }
+
+    gdIOCtx ctx_{};
+    std::vector<unsigned char> bytes_;
+    size_t at_ = 0;
+    bool good_ = true;
+};
+
+// gd's TIFF of an image, in memory (MemoryOut), its alpha named
+// unassociated (tiffalpha.h); none when gd could not write it (it says
+// so). In memory first because gd's writer, when a write to its stream
+// fails, returns without releasing what it holds: every failed write to a
+// file (a full disk) would leak libtiff's state and a row.
+bool TiffBytes(gdImagePtr im, std::vector<unsigned char>* bytes) {
+    MemoryOut out;
+    uint64_t warned = GdWarnings();
+    gdImageTiffCtx(im, out.ctx());
+    if (!out.good() || GdWarnings() != warned || out.bytes().empty() ||
+        out.bytes().size() > size_t(INT_MAX))
+        return false;
+    tiffalpha::NameUnassociated(out.bytes().data(), out.bytes().size());
+    bytes->swap(out.bytes());
+    return true;
+}
+
+// The same bytes written to a file; false when gd wrote none.
+bool WriteTiff(gdImagePtr im, FILE* file) {
+    std::vector<unsigned char> bytes;
+    if (!TiffBytes(im, &bytes)) return false;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    return true;
+}
+
+// gd's writer of a format to a file, which shows its failures in the
+// stream.
+template <void (*Write)(gdImagePtr, FILE*)>
+bool Streamed(gdImagePtr im, FILE* file) {
+    Write(im, file);
+    return true;
+}
+
 // The writers that gdImageFile picks by a file name's extension, with its
 // defaults for the arguments that their own functions take.
 struct Extension {
     const char* extension;
     const Format* format;
-    void (*write)(gdImagePtr, FILE*);
+    bool (*write)(gdImagePtr, FILE*);
 };
 
+void WriteWbmp(gdImagePtr im, FILE* f) { gdImageWBMP(im, gdImageColorClosest(im, 0, 0, 0), f); }
+void WriteBmp(gdImagePtr im, FILE* f) { gdImageBmp(im, f, 1); }
+void WriteJpeg(gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }
+void WriteGd2(gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }
+
 const Extension Extensions[] = {
-    {".gif", &Gif, gdImageGif},
-    {".gd", &Gd, gdImageGd},
-    {".wbmp", &Wbmp, [](gdImagePtr im, FILE* f) { gdImageWBMP(im, gdImageColorClosest(im, 0, 0, 0), f); }},
-    {".bmp", &Bmp, [](gdImagePtr im, FILE* f) { gdImageBmp(im, f, 1); }},
-    {".png", &Png, gdImagePng},
-    {".jpg", &Jpeg, [](gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }},
-    {".jpeg", &Jpeg, [](gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }},
-    {".tiff", &Tiff, gdImageTiff},
-    {".tif", &Tiff, gdImageTiff},
-    {".gd2", &Gd2, [](gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }},
-    {".webp", &Webp, gdImageWebp},
+    {".gif", &Gif, Streamed<gdImageGif>},
+    {".gd", &Gd, Streamed<gdImageGd>},
+    {".wbmp", &Wbmp, Streamed<WriteWbmp>},
+    {".bmp", &Bmp, Streamed<WriteBmp>},
+    {".png", &Png, Streamed<gdImagePng>},
+    {".jpg", &Jpeg, Streamed<WriteJpeg>},
+    {".jpeg", &Jpeg, Streamed<WriteJpeg>},
+    {".tiff", &Tiff, WriteTiff},
+    {".tif", &Tiff, WriteTiff},
+    {".gd2", &Gd2, Streamed<WriteGd2>},
+    {".webp", &Webp, Streamed<gdImageWebp>},
 };
 
 // The writer of a file name, as gdImageFile finds it: its last period on,
@@ -265,6 +391,18 @@ const Extension* FindExtension(const std::string& name) {
     for (const Extension& row : Extensions)
         if (strcasecmp(name.c_str() + period, row.extension) == 0) return &row;
     return nullptr;
+}
+
+// The name of an XBM file's identifiers (NAME_width, NAME_height,
+// NAME_bits) as gd makes it of the file's name, the part after the last
+// '/' or '\\' without ".xbm", here cut to 220 bytes: with a longer one the
+// line of NAME_bits is longer than the lines that readers of XBM files
+// take (gd's own reads 255 bytes).
+std::string XbmName(const std::string& file) {
+    std::string name = file.substr(file.find_last_of("/\\") + 1);
+    size_t period = name.rfind('.');
+    if (period != std::string::npos && strcasecmp(name.c_str() + period, ".xbm") == 0) name.erase(period);
+    return name.substr(0, 220);
 }
 
 // An animation frame, and the previous frame: palette images, since gd
@@ -381,7 +519,22 @@ int ImageWebp(Args<fn::GdImageWebp> c) {
 // GdImageTiff(image, file) -> ""
 int ImageTiff(Args<fn::GdImageTiff> c) {
     gdImagePtr im = c.read<1>();
-    return WriteFile(c, im, Tiff, 2, c.read<2>(), gdImageTiff);
+    return WriteFile(c, im, Tiff, 2, c.read<2>(), WriteTiff);
+}
+
+// GdImageXbm(image, file, foreground) -> "": the pixels of the foreground
+// colour set bits, the others clear
+int ImageXbm(Args<fn::GdImageXbm> c) {
+    gdImagePtr im = c.read<1>();
+    std::string file = c.read<2>();
+    int foreground = c.read<3>(im);
+    std::string name = XbmName(file);
+    return WriteFile(c, im, Xbm, 2, file, [&](gdImagePtr image, FILE* out) {
+        gdIOCtx* context = gdNewFileCtx(out);
+        if (!context) c.refuse(0, "gd had no memory to write the file");
+        gdImageXbmCtx(image, name.data(), foreground, context);
+        context->gd_free(context);
+    });
 }
 
 // GdImageFile(image, file) -> "": the format from the name's extension.
@@ -396,14 +549,25 @@ int ImageFile(Args<fn::GdImageFile> c) {
     return WriteFile(c, im, *extension->format, 2, file, extension->write);
 }
 
+namespace {
+
+// The library of a format that gd only reads, loaded on first use: XPM's.
+const lazy::Library* ReaderLibrary(const std::string& name) {
+    size_t period = name.rfind('.');
+    bool xpm = period != std::string::npos && strcasecmp(name.c_str() + period, ".xpm") == 0;
+    return xpm ? &lazy::Xpm : nullptr;
+}
+
+}  // namespace
+
 // GdSupportsFileType(file [, writing]) -> 1 or 0: by the name's extension,
-// as gd's own table has it, and JPEG, TIFF and WebP only while their
+// as gd's own table has it, and JPEG, TIFF, WebP and XPM only while their
 // libraries can be loaded.
 int SupportsFileType(Args<fn::GdSupportsFileType> c) {
     std::string name = c.read<1>();
     int writing = c.optional<2>(0);
     const Extension* extension = FindExtension(name);
-    const lazy::Library* library = extension ? extension->format->library : nullptr;
+    const lazy::Library* library = extension ? extension->format->library : ReaderLibrary(name);
     bool missing = library && !library->available();
     return c.value(!missing && gdSupportsFileType(name.c_str(), writing));
 }
@@ -478,7 +642,10 @@ int ImageWebpPtr(Args<fn::GdImageWebpPtr> c) {
 // GdImageTiffPtr(image) -> the bytes of a TIFF file
 int ImageTiffPtr(Args<fn::GdImageTiffPtr> c) {
     gdImagePtr im = c.read<1>();
-    return WriteString(c, im, Tiff, gdImageTiffPtr);
+    Prepared image = ForWriting(c, im, Tiff);
+    std::vector<unsigned char> bytes;
+    if (!TiffBytes(image.get(), &bytes)) c.refuse(0, "gd could not write the image as TIFF");
+    return c.bytes(bytes.data(), bytes.size());
 }
 
 // ---------------------------------------------------------------------------

@@ -79,6 +79,7 @@ Format Detect(const unsigned char* head, size_t n, uint64_t size) {
     if (b.starts("II*\0", 4) || b.starts("MM\0*", 4)) return Format::Tiff;
     if (b.starts("gd2\0", 4)) return Format::Gd2;
     if (b.starts("\xff\xfe", 2) || b.starts("\xff\xff", 2)) return Format::Gd;
+    if (b.starts("/* XPM */", 9) || b.starts("! XPM2", 6)) return Format::Xpm;
     if (Xbm(b)) return Format::Xbm;
     if (Wbmp(b, size)) return Format::Wbmp;
     if (Tga(b)) return Format::Tga;
@@ -95,6 +96,7 @@ const char* Name(Format format) {
         case Format::Tiff: return "TIFF";
         case Format::Gd2: return "GD2";
         case Format::Gd: return "GD";
+        case Format::Xpm: return "XPM";
         case Format::Xbm: return "XBM";
         case Format::Wbmp: return "WBMP";
         case Format::Tga: return "TGA";

@@ -136,6 +136,33 @@ TEST(ParseColour, OmittedArgumentIsTheFirstKeyword) {
     EXPECT_EQ(ParseColour(RXSTRING{0, nullptr}), gdStyled);
 }
 
+// What ParseColour makes 0 without its being the number 0 is no colour.
+struct IsColourCase {
+    std::string text;
+    bool colour;
+};
+void PrintTo(const IsColourCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class IsColourTest : public testing::TestWithParam<IsColourCase> {};
+
+TEST_P(IsColourTest, KeywordsAndUnsignedNumbersOnly) {
+    EXPECT_EQ(IsColour(Arg(GetParam().text)), GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IsColourTest,
+    testing::Values(IsColourCase{"0", true}, IsColourCase{"00", true},
+                    IsColourCase{"4294967296", true}, IsColourCase{"12", true},
+                    IsColourCase{"", true}, IsColourCase{"G", true}, IsColourCase{"gdtr", true},
+                    IsColourCase{"GDANTIALIASED", true}, IsColourCase{"red", false},
+                    IsColourCase{"-1", false}, IsColourCase{"+1", false},
+                    IsColourCase{" 5", false}, IsColourCase{"5 ", false},
+                    IsColourCase{"2.0", false}, IsColourCase{"1.09045350E+9", false},
+                    IsColourCase{"GDTILEDX", false}, IsColourCase{"0GDT", false},
+                    IsColourCase{std::string("7\0", 2), false}));
+
+TEST(IsColour, OmittedArgumentIsAColour) { EXPECT_TRUE(IsColour(RXSTRING{0, nullptr})); }
+
 struct FontCase {
     std::string text;
     int width, height;  // 0 for no font
@@ -267,6 +294,24 @@ TEST(Images, HandlesBeyondTheLiveOnesNameNothing) {
 
 namespace {
 
+// What a header guard gives for the text as a file, and where it leaves
+// the file: its start, for the reader after it (-1 when no file).
+struct Needed {
+    uint64_t needs;
+    long at;
+};
+// What a header needs: its least number of bytes, or Wrong for a header
+// that must not reach gd at all.
+constexpr uint64_t Wrong = UINT64_MAX;
+Needed NeedsOf(announced::HeaderOf read, std::string text) {
+    FILE* file = fmemopen(text.data(), text.size(), "r");
+    if (!file) return {0, -1};
+    announced::Header header = read(file);
+    Needed needed{header.wrong ? Wrong : header.least, ftell(file)};
+    fclose(file);
+    return needed;
+}
+
 // The XBM header is read as gd reads it (sscanf's "%d": strtol's number,
 // saturated, in an int), also numbers beyond an int; expectations worked
 // out by hand: (width + 7) / 8 bytes a row, height rows, two hex digits a byte.
@@ -285,11 +330,37 @@ TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
         {"#define width 8\n#define height 5\nstatic char bits[] = {\n#define x_width 800\n", 10},
     };
     for (const auto& c : cases) {
-        std::string text = std::string(c.header) + "static char a_bits[] = {\n";
-        FILE* file = fmemopen(text.data(), text.size(), "r");
-        ASSERT_NE(file, nullptr);
-        EXPECT_EQ(announced::XbmNeeds(file), c.needs) << c.header;
-        fclose(file);
+        Needed needed = NeedsOf(announced::Xbm, std::string(c.header) + "static char a_bits[] = {\n");
+        EXPECT_EQ(needed.needs, c.needs) << c.header;
+        EXPECT_EQ(needed.at, 0) << c.header;
+    }
+}
+
+// An XPM header's values: the first string after the "/* XPM */" comment
+// (comments skipped), or XPM 2's second line; every pixel takes as many
+// characters as the header says. Worked out by hand.
+TEST(XpmHeader, EveryPixelTakesItsCharacters) {
+    struct {
+        const char* header;
+        uint64_t needs;
+    } cases[] = {
+        {"/* XPM */\nstatic char *a[] = {\n\"4 3 2 1\",\n", 12},
+        {"/* XPM */\nstatic char *a[] = {\n/* columns rows colors chars */\n\"4 3 2 2\",\n", 24},
+        {"/* XPM */\n/* \"99 99 1 1\" */\n\"2 2 1 1\",\n", 4},
+        {"/* XPM */\n\"60000 60000 1 1\",\n", 3600000000},
+        {"! XPM2\n5 2 1 3\n", 30},
+        {"/* XPM */\nstatic char *a[] = {\n", 0},
+        {"/* XPM */\n/* never closed \"2 2 1 1\",\n", 0},
+        {"/* XPM */\n\"2 2 1\",\n", 0},
+        {"/* XPM */\n\"4294967295 4294967295 1 4294967295\",\n", Wrong},
+        {"/* XPM */\n\"4294967296 1 1 1\",\n", Wrong},
+        {"/* XPM */\n\"3000 3000 1 0\",\n", Wrong},
+        {"#define a_width 8\n", 0},
+    };
+    for (const auto& c : cases) {
+        Needed needed = NeedsOf(announced::Xpm, c.header);
+        EXPECT_EQ(needed.needs, c.needs) << c.header;
+        EXPECT_EQ(needed.at, 0) << c.header;
     }
 }
 

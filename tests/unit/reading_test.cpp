@@ -63,6 +63,11 @@ TEST(Detect, FindsEachFormatFromItsFirstBytes) {
          "\n  /* made by hand */\t\n#define a_width 8\n", Format::Xbm},
         {"XBM after an unclosed comment", "/* #define a_width 8\n", Format::None},
         {"C text that is no XBM", "#include <stdio.h>\n", Format::None},
+        {"XPM", "/* XPM */\nstatic char *a[] = {\n\"1 1 1 1\",\n", Format::Xpm},
+        {"XPM 2", "! XPM2\n1 1 1 1\n", Format::Xpm},
+        {"XPM of another comment", "/* xpm */\nstatic char *a[] = {\n", Format::None},
+        {"XPM cut in its comment", "/* XPM *", Format::None},
+        {"XPM after a blank (libXpm wants the comment first)", " /* XPM */\n", Format::None},
         // WBMP: type 0, fixed header 0, width 10, height 3, two bytes a row.
         {"WBMP", Bytes("\0\0\x0a\x03", 4) + Bytes(6, '\xff'), Format::Wbmp},
         {"WBMP with a multi-byte width", Bytes("\0\0\x81\x00\x02", 5) + Bytes(32, '\0'),
