@@ -1,6 +1,7 @@
 #include "announced.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,12 +49,17 @@ bool GifFirstFrame(FILE* file, Header* header) {
     }
 }
 
-// A TIFF directory entry's value, a SHORT or a LONG held in the entry.
-uint32_t TiffValue(const unsigned char* entry, bool little) {
+// A TIFF directory entry's value, held in the entry at value: a SHORT, a
+// LONG, or BigTIFF's LONG8 (saturated at 2^32 - 1).
+uint64_t TiffValue(uint32_t type, const unsigned char* value, bool little) {
     auto word = [little](const unsigned char* at) { return little ? LeWord(at) : Word(at); };
-    uint32_t type = word(entry + 2);
-    if (type == 3) return word(entry + 8);
-    if (type == 4) return little ? LeLong(entry + 8) : Long(entry + 8);
+    auto lng = [little](const unsigned char* at) { return little ? LeLong(at) : Long(at); };
+    if (type == 3) return word(value);
+    if (type == 4) return lng(value);
+    if (type == 16) {
+        uint64_t high = little ? lng(value + 4) : lng(value);
+        return high ? UINT32_MAX : (little ? lng(value) : lng(value + 4));
+    }
     return 0;
 }
 
@@ -310,20 +316,32 @@ Header Webp(FILE* file) {
 // first directory (gd's).
 Header Tiff(FILE* file) {
     Header header;
-    unsigned char head[8];
+    unsigned char head[16] = {};
     uint64_t compression = 1;
-    if (fread(head, 1, sizeof head, file) == sizeof head &&
-        (memcmp(head, "II*\0", 4) == 0 || memcmp(head, "MM\0*", 4) == 0)) {
-        bool little = head[0] == 'I';
-        unsigned char count[2], entry[12];
-        if (fseek(file, long(little ? LeLong(head + 4) : Long(head + 4)), SEEK_SET) == 0 &&
-            fread(count, 1, 2, file) == 2) {
-            for (uint32_t i = little ? LeWord(count) : Word(count); i > 0; --i) {
-                if (fread(entry, 1, sizeof entry, file) != sizeof entry) break;
-                uint32_t tag = little ? LeWord(entry) : Word(entry);
-                if (tag == 256) header.width = TiffValue(entry, little);
-                if (tag == 257) header.height = TiffValue(entry, little);
-                if (tag == 259) compression = TiffValue(entry, little);
+    size_t got = fread(head, 1, sizeof head, file);
+    bool little = head[0] == 'I';
+    auto word = [little](const unsigned char* at) { return little ? LeWord(at) : Word(at); };
+    auto lng = [little](const unsigned char* at) { return little ? LeLong(at) : Long(at); };
+    // A classic TIFF: 32-bit offsets, entries of 12 bytes; a BigTIFF:
+    // 64-bit offsets, entries of 20.
+    bool classic = got >= 8 && (memcmp(head, "II*\0", 4) == 0 || memcmp(head, "MM\0*", 4) == 0);
+    bool big = got == 16 && (memcmp(head, "II+\0", 4) == 0 || memcmp(head, "MM\0+", 4) == 0) &&
+               word(head + 4) == 8 && word(head + 6) == 0;
+    if (classic || big) {
+        uint64_t directory = classic ? lng(head + 4) : TiffValue(16, head + 8, little);
+        size_t countSize = classic ? 2 : 8, entrySize = classic ? 12 : 20;
+        size_t valueAt = classic ? 8 : 12;
+        unsigned char count[8], entry[20];
+        if (directory <= uint64_t(LONG_MAX) && fseek(file, long(directory), SEEK_SET) == 0 &&
+            fread(count, 1, countSize, file) == countSize) {
+            uint64_t entries = classic ? word(count) : TiffValue(16, count, little);
+            for (; entries > 0; --entries) {
+                if (fread(entry, 1, entrySize, file) != entrySize) break;
+                uint32_t tag = word(entry), type = word(entry + 2);
+                uint64_t value = TiffValue(type, entry + valueAt, little);
+                if (tag == 256) header.width = value;
+                if (tag == 257) header.height = value;
+                if (tag == 259) compression = value;
             }
         }
     }
