@@ -200,6 +200,11 @@ def wrapped(expr):
     return value - (1 << 32) if value >= 1 << 31 else value
 
 
+# Pixel budgets (KORVID_MAX_PIXELS) for a stretch of a program: small ones,
+# and settings that are no number of pixels (the default then).
+BUDGETS = ["'1'", "'16'", "'100'", "'400'", "'1600'", "'1.5E+3'", "''", "'0'", "'-1'",
+           "'abc'", "'1e400'", "' 900 '"]
+
 # Inputs of faults already known, which --avoid can leave out so that a run
 # looks for others:
 #   negative   numbers of 2147483648 and more, which convert to negative ints
@@ -218,6 +223,21 @@ def wrapped(expr):
 ARC_STYLES = ["GDPIE", "GDARC", "GDCHORD", "GDNOFILL", "GDEDGED", "GDCHORD GDNOFILL GDEDGED",
               "GDNOFILL GDEDGED", "gdc gdn", "0", "1", "2", "3", "4", "5", "6", "7", "", " ",
               "GD", "GDX", "GDPIE GDPIES", "GDCHORD\tGDNOFILL", "2147483647"]
+
+# Affine matrices: plain ones, and what gd cannot invert, sample with,
+# convert to ints or loop over (a singular matrix, a tiny determinant, huge
+# scales, shears and translations), with forms that are not six numbers.
+# Scales stay small or huge: one in between would make a large image.
+MATRIX_VALUES = ["1 0 0 1 0 0", "0 1 -1 0 0 0", "-1 0 0 -1 0 0", "-1 0 0 1 0 0", "2 0 0 2 0 0",
+                 "0.5 0 0 0.25 3 4", "0.8660254037844387 0.5 -0.5 0.8660254037844387 0 0",
+                 "1 0 0.5 1 -7.5 2", "1 0 57 1 0 0", "1 0 0 1 -20 -20", "3 1 -1 2 10 -10",
+                 "1 2 2 4 0 0", "0 0 0 0 0 0", "1e-160 0 0 1e-160 0 0", "1e-320 0 0 1 0 0",
+                 "1e-90 0 0 1e-90 0 0", "1e6 0 0 1e6 0 0", "1e9 0 0 1e9 0 0",
+                 "1e308 0 0 1e308 0 0", "1e300 0 -1e300 1 0 0", "1 0 0 1 1e9 1e9",
+                 "1 0 0 1 -1e9 -1e9", "1 0 0 1 -2e9 0", "1 0 0 1 1073741823 0",
+                 "1 0 1e8 1 0 0", "1 2 3", "1 0 0 1 0 0 0", "1,0,0,1,0,0", "3x 0 0 1 0 0",
+                 "1e400 0 0 1 0 0", "nan 0 0 1 0 0", "inf 0 0 1 0 0", "0x10 0 0 1 0 0", "",
+                 " 1\t0 0 1 0 0 ", "1 0 0 1 0 0\0", "- 0 0 1 0 0", "1e 0 0 1 0 0"]
 
 AVOIDABLE = {"negative", "nonfinite", "gd2alpha", "endless", "fillspecial", "released"}
 NONFINITE = {"inf", "-inf", "nan", "1e308", "-1e308", "0x10", "1e9", "2147483648"}
@@ -417,6 +437,15 @@ class Program:
 
     def gen_text(self):
         return self.text()
+
+    def gen_matrix(self):
+        """A matrix: mostly one of MATRIX_VALUES, sometimes a helper's result."""
+        if self.chance(0.15):
+            angle = self.pick(["30", "90", "-45", "1e300", "89.9999999", "abc"])
+            return self.pick([f"GdAffineRotate({lit(angle)})", f"GdAffineShearHorizontal({lit(angle)})",
+                              f"GdAffineConcat(GdAffineScale(2, 0.5), GdAffineRotate({lit(angle)}))",
+                              f"GdAffineInvert({lit(self.pick(MATRIX_VALUES))})"])
+        return lit(self.pick(MATRIX_VALUES)) if self.chance(0.92) else self.hostile_number()
 
     def gen_char(self):
         return self.pick(["'A'", "''", None, "'ABC'", "'00'x", "'FF'x", "'80'x", "'7F'x",
@@ -851,8 +880,18 @@ class Program:
                                   self.destroyed_use, self.round_trip, self.mutual,
                                   self.style_draw, self.copies_of_drawn,
                                   self.animation, self.antialiased,
-                                  self.converted_in_use, self.true_colour_work]))
+                                  self.converted_in_use, self.true_colour_work,
+                                  self.budget_stretch]))
         return out
+
+    def budget_stretch(self):
+        """A few calls under another pixel budget, set by the program; none
+        larger than the default, which keeps a run quick."""
+        self.step(f"value('KORVID_MAX_PIXELS', {self.pick(BUDGETS)}, 'ENVIRONMENT')")
+        calls = [row for row in self.table if row[0] not in LAST]
+        for _ in range(self.rng.randint(1, 6)):
+            self.random_call(*self.pick(calls))
+        self.step("value('KORVID_MAX_PIXELS', '', 'ENVIRONMENT')")
 
     def antialiased(self):
         t = self.target()

@@ -57,6 +57,11 @@ public:
     // Refuses the image of argument n when it is a palette image with
     // entries beyond gd's colours (see InGdColours in copies.h).
     void withinGdColours(int n, gdImagePtr im) { call_.withinGdColours(n, im); }
+    // Refuses a new image of width x height pixels beyond the pixel budget
+    // (budget.h).
+    void withinBudget(uint64_t width, uint64_t height);
+    // Says why the call gives no result, while KORVID_EXPLAIN is set (call.h).
+    void remark(int n, const std::string& reason) { call_.remark(n, reason); }
 
     // Results.
     int empty() { return call_.empty(); }

@@ -1,6 +1,7 @@
 #include "call.h"
 
 #include "arguments.h"
+#include "budget.h"
 #include "copies.h"
 #include "images.h"
 #include "kinds.h"
@@ -320,8 +321,9 @@ double Call::finite(int n) {
 // and NaN forms it also takes, and whatever the locale's decimal point:
 // blanks, the longest leading sign, digits, point, digits and exponent that
 // form a number, or 0. Too large a number is infinite, as strtod makes it.
-double ParseReal(const std::string& text) {
+double ParseReal(const std::string& text, size_t* used) {
     const char* p = text.c_str();
+    if (used) *used = 0;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
     bool negative = *p == '-';
     if (*p == '+' || *p == '-') ++p;
@@ -348,6 +350,7 @@ double ParseReal(const std::string& text) {
     double value = 0;
     if (std::from_chars(first, p, value).ec == std::errc::result_out_of_range)
         value = tiny ? 0.0 : HUGE_VAL;
+    if (used) *used = size_t(p - text.c_str());
     return negative ? -value : value;
 }
 
@@ -568,6 +571,11 @@ void Reply::refuse(int n, const std::string& reason) {
 void Reply::refuse(int n, const std::string& reason, const std::string& message) {
     call_.refuse(n, reason, message);
     Reject();
+}
+
+void Reply::withinBudget(uint64_t width, uint64_t height) {
+    if (!budget::Within(width, height))
+        refuse(0, "a new image of " + budget::Area(width, height) + " is more than " + budget::Named());
 }
 
 void Reply::setStem(int n, const std::string& stem, const std::vector<std::string>& values) {

@@ -44,8 +44,10 @@ bool IsColour(const RXSTRING& argument);
 gdFontPtr ParseFont(const RXSTRING& argument);
 int ParseGd2Format(const RXSTRING& argument);
 // A decimal number as strtod reads it in the C locale, without its
-// hexadecimal, infinity and NaN forms (Call::real).
-double ParseReal(const std::string& text);
+// hexadecimal, infinity and NaN forms (Call::real). used, when given, is
+// set to the number of characters read (leading blanks included), 0 when
+// the text begins with no number.
+double ParseReal(const std::string& text, size_t* used = nullptr);
 
 struct CloseFile {
     void operator()(FILE* file) const { fclose(file); }

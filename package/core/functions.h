@@ -4,7 +4,9 @@
 // package's start-up and shutdown.
 #pragma once
 
+#include "announced.h"
 #include "arguments.h"
+#include "detect.h"
 
 #include <cstdint>
 #include <string_view>
@@ -42,6 +44,38 @@ using Args = decltype(ArgumentsOf<F>(
 #define SHAPED(name, signature, shape, value) int shape(Args<fn::name> c, decltype(value));
 #define UNTRACED(name, signature, body, load) int body(Args<fn::name> c);
 #include "functions.list"
+
+namespace lazy {
+struct Library;
+}
+
+// reading.cpp: what korvid checks before gd's reader of a format reads
+// data, for the readers of every family.
+struct Guard {
+    detect::Format format;
+    announced::HeaderOf header;
+    const lazy::Library* library;  // the format's, loaded on first use; null: none
+    // How many pixels of the pixel budget (budget.h) a pixel of the image
+    // counts; 0: no budget (the readers of gd's 1.8 interface).
+    uint64_t weight;
+};
+
+// Guarded: gd's image of the data, read by read once the data holds what
+// its header announces and its image is within the budget (Admitted);
+// none otherwise, or when gd reads none (Explained). Whenever there is no
+// image, a line says why while KORVID_EXPLAIN is set; Unopened says it for
+// data that is no file (Source::problem).
+bool Admitted(Reply& c, const Source& data, const Guard& guard);
+gdImagePtr Explained(Reply& c, gdImagePtr im, const Source& data, const Guard& guard);
+template <typename Read>
+gdImagePtr Guarded(Reply& c, const Source& data, const Guard& guard, Read read) {
+    return Admitted(c, data, guard) ? Explained(c, read(data.file.get()), data, guard) : nullptr;
+}
+gdImagePtr Unopened(Reply& c, const Source& data);
+// The format, width and height of the data, as gd would read them,
+// without its pixels: "PNG 640 480", what its header announces when the
+// data can hold it; "" otherwise, and then why while KORVID_EXPLAIN is set.
+int Information(Reply& c, const Source& data);
 
 // drawing_gd2.cpp: the most pixels one drawing call may have gd visit on
 // the image, or off it.

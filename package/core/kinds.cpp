@@ -3,6 +3,8 @@
 // the call's conversions.
 #include "kinds.h"
 
+#include "budget.h"
+
 #include <gdfontg.h>
 #include <gdfontl.h>
 #include <gdfontmb.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -151,11 +154,23 @@ Live ImageOfKind(Call& c, int n, bool trueColour) {
     return im;
 }
 
+// The image of argument n, refused when it has more pixels than the
+// budget.
+Live Budgeted(Call& c, int n, Live im) {
+    if (c.ok() && !budget::Within(gdImageSX(im.image), gdImageSY(im.image)))
+        c.refuse(n, "has " + budget::Area(gdImageSX(im.image), gdImageSY(im.image)) + ", more than " +
+                        budget::Named());
+    return im;
+}
+
 }  // namespace
 
 // A conversion to the kind an image already is converts nothing.
 Live TrueColourImage(Call& c, int n) { return ImageOfKind(c, n, true); }
 Live PaletteImage(Call& c, int n) { return ImageOfKind(c, n, false); }
+Live BudgetedImage(Call& c, int n) { return Budgeted(c, n, Handle(c, n)); }
+Live BudgetedTrueColourImage(Call& c, int n) { return Budgeted(c, n, ImageOfKind(c, n, true)); }
+Live BudgetedPaletteImage(Call& c, int n) { return Budgeted(c, n, PaletteImage(c, n)); }
 
 gdImagePtr ImageOrNone(Call& c, int n) {
     bool none = c.omitted(n) || c.arg(n).strlength == 0;
@@ -231,6 +246,35 @@ double Percentage(Call& c, int n) {
     if (c.ok() && !(percentage >= 0 && percentage <= 100))
         c.fail(n, "is not a percentage from 0 to 100");
     return percentage;
+}
+
+// Six words separated by blanks, each of them wholly a decimal number
+// ("1,5" and "3x" are none) and finite. Every character counts: a NUL is
+// no blank.
+Affine AffineMatrix(Call& c, int n) {
+    Affine matrix{};
+    if (!c.ok()) return matrix;
+    std::string_view text = c.bytes(n);
+    size_t count = 0;
+    bool numbers = true;
+    for (size_t at = 0; numbers && at < text.size();) {
+        if (text[at] == ' ' || text[at] == '\t') {
+            ++at;
+            continue;
+        }
+        size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        std::string word(text.substr(at, end - at));
+        size_t used = 0;
+        double value = ParseReal(word, &used);
+        bool spaced = word[0] >= '\t' && word[0] <= '\r';  // which ParseReal would skip
+        numbers = count < matrix.size() && !spaced && used == word.size();
+        if (numbers) matrix[count++] = value;
+        at = end;
+    }
+    if (!numbers || count != matrix.size()) c.fail(n, "is not six numbers separated by blanks");
+    for (double value : matrix)
+        if (c.ok() && !std::isfinite(value)) c.fail(n, "holds a number too large to be finite");
+    return matrix;
 }
 
 // The anti-aliasing colour and the colour it does not blend with are
@@ -325,12 +369,18 @@ int Char(Call& c, int n) { return static_cast<unsigned char>(c.text(n)[0]); }
 // Only a regular file: gd's readers read a device or a pipe until it ends,
 // and /dev/zero never does (the XBM reader takes its lines of NULs for ever).
 Source ImageFile(Call& c, int n) {
-    Source source{c.open(n, "rb")};
+    errno = 0;
+    Source source;
+    source.file = c.open(n, "rb");
     struct stat info;
-    if (source.file && fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode))
+    if (!source.file) {
+        source.problem = errno ? std::string("could not be opened: ") + strerror(errno) : "names no file";
+    } else if (fstat(fileno(source.file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
         source.size = uint64_t(info.st_size);
-    else
+    } else {
         source.file.reset();
+        source.problem = "is not a regular file";
+    }
     return source;
 }
 
@@ -375,13 +425,16 @@ int CloseCursor(void* cookie) {
 
 Source ImageData(Call& c, int n) {
     Source source;
+    source.bytes = true;
     std::string_view bytes = c.bytes(n);
-    if (bytes.empty()) return source;
-    Cursor* cursor = new (std::nothrow) Cursor{bytes};
+    source.size = bytes.size();
+    source.problem = "could not be read as a file";
+    if (bytes.empty()) source.problem = "is empty";
+    Cursor* cursor = bytes.empty() ? nullptr : new (std::nothrow) Cursor{bytes};
     if (!cursor) return source;
     source.file.reset(fopencookie(cursor, "rb", {ReadCursor, nullptr, SeekCursor, CloseCursor}));
     if (!source.file) delete cursor;
-    source.size = bytes.size();
+    else source.problem.clear();
     return source;
 }
 

@@ -13,6 +13,7 @@
 
 #include <gd.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,12 +80,18 @@ struct Live {
 struct Source {
     File file;
     uint64_t size = 0;
+    bool bytes = false;   // a string's bytes, not a file
+    std::string problem;  // why there is no file: "is not a regular file"
 };
 
 // The nine coefficients of a convolution, row by row.
 struct Matrix {
     float rows[3][3] = {};
 };
+
+// An affine matrix in gd's order: the six numbers a b c d e f take the
+// point x, y to a x + c y + e, b x + d y + f.
+using Affine = std::array<double, 6>;
 
 // The colours of a replacement, pair by pair: from[i] becomes to[i].
 struct Replacements {
@@ -123,6 +130,11 @@ inline Live Handle(Call& c, int n) {
 }
 Live TrueColourImage(Call& c, int n);
 Live PaletteImage(Call& c, int n);
+// Images of no more pixels than the budget (budget.h): what a function
+// works on every pixel of, or copies.
+Live BudgetedImage(Call& c, int n);
+Live BudgetedTrueColourImage(Call& c, int n);
+Live BudgetedPaletteImage(Call& c, int n);
 gdImagePtr ImageOrNone(Call& c, int n);
 
 // Unsigned numbers
@@ -177,6 +189,7 @@ inline double Real(Call& c, int n) { return c.real(n); }
 inline double Finite(Call& c, int n) { return c.finite(n); }
 float Coefficient(Call& c, int n);
 double Percentage(Call& c, int n);
+Affine AffineMatrix(Call& c, int n);
 
 // Colours
 inline int Colour(Call& c, int n) { return c.colour(n); }

@@ -3,6 +3,7 @@
 #include "announced.h"
 #include "functions.h"
 #include "images.h"
+#include "lazy.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,19 +25,22 @@ gdImagePtr AsPalette(gdImagePtr image) {
     return image;
 }
 
-// True when the file holds what its header announces (announced.h).
-bool HoldsWhatItAnnounces(const Source& source, announced::Needs needs) {
-    return source.file && source.size >= needs(source.file.get());
-}
+// gd's readers, with what korvid checks before each reads (reading.cpp):
+// no pixel budget, as the interface has none.
+const Guard Png{detect::Format::Png, announced::Png, nullptr, 0};
+const Guard Jpeg{detect::Format::Jpeg, announced::JpegPhoto, &lazy::Jpeg, 0};
+const Guard Gd{detect::Format::Gd, announced::Gd, nullptr, 0};
+const Guard Gd2{detect::Format::Gd2, announced::Gd2, nullptr, 0};
+const Guard Xbm{detect::Format::Xbm, announced::Xbm, nullptr, 0};
+const Guard Wbmp{detect::Format::Wbmp, announced::Wbmp, nullptr, 0};
 
 // A reader: file in, handle or the empty result out. A missing or damaged
 // file, or one that does not hold what its header announces, is no error
 // to the program.
 template <typename Of>
-int Read(Of c, gdImagePtr (*read)(FILE*), announced::Needs needs) {
+int Read(Of c, gdImagePtr (*read)(FILE*), const Guard& guard) {
     Source source = c.template read<1>();
-    bool image = HoldsWhatItAnnounces(source, needs);
-    return c.created(image ? AsPalette(read(source.file.get())) : nullptr);
+    return c.created(AsPalette(Guarded(c, source, guard, read)));
 }
 
 }  // namespace
@@ -47,24 +51,12 @@ int ImageCreate(Args<fn::GdImageCreate> c) {
     return c.created(gdImageCreate(width, height));
 }
 
-int ImageCreateFromPng(Args<fn::GdImageCreateFromPng> c) {
-    return Read(c, gdImageCreateFromPng, announced::PngNeeds);
-}
-int ImageCreateFromJpeg(Args<fn::GdImageCreateFromJpeg> c) {
-    return Read(c, gdImageCreateFromJpeg, announced::JpegNeeds);
-}
-int ImageCreateFromGd(Args<fn::GdImageCreateFromGd> c) {
-    return Read(c, gdImageCreateFromGd, announced::GdNeeds);
-}
-int ImageCreateFromGd2(Args<fn::GdImageCreateFromGd2> c) {
-    return Read(c, gdImageCreateFromGd2, announced::Gd2Needs);
-}
-int ImageCreateFromXbm(Args<fn::GdImageCreateFromXbm> c) {
-    return Read(c, gdImageCreateFromXbm, announced::XbmNeeds);
-}
-int ImageCreateFromWBMP(Args<fn::GdImageCreateFromWBMP> c) {
-    return Read(c, gdImageCreateFromWBMP, announced::WbmpNeeds);
-}
+int ImageCreateFromPng(Args<fn::GdImageCreateFromPng> c) { return Read(c, gdImageCreateFromPng, Png); }
+int ImageCreateFromJpeg(Args<fn::GdImageCreateFromJpeg> c) { return Read(c, gdImageCreateFromJpeg, Jpeg); }
+int ImageCreateFromGd(Args<fn::GdImageCreateFromGd> c) { return Read(c, gdImageCreateFromGd, Gd); }
+int ImageCreateFromGd2(Args<fn::GdImageCreateFromGd2> c) { return Read(c, gdImageCreateFromGd2, Gd2); }
+int ImageCreateFromXbm(Args<fn::GdImageCreateFromXbm> c) { return Read(c, gdImageCreateFromXbm, Xbm); }
+int ImageCreateFromWBMP(Args<fn::GdImageCreateFromWBMP> c) { return Read(c, gdImageCreateFromWBMP, Wbmp); }
 
 // GdImageCreateFromGd2Part(file, x, y, width, height) -> handle or ""
 // gd adds the width to x and the height to y in int: a region whose edge
@@ -72,13 +64,13 @@ int ImageCreateFromWBMP(Args<fn::GdImageCreateFromWBMP> c) {
 // round to a negative one) rejects the call as a minus sign does.
 int ImageCreateFromGd2Part(Args<fn::GdImageCreateFromGd2Part> c) {
     Source source = c.read<1>();
-    if (!source.file) return c.created(nullptr);
+    if (!source.file) return c.created(Unopened(c, source));
     int x = c.read<2>(), y = c.read<3>(), width = c.read<4>(), height = c.read<5>();
     if (x < 0 || y < 0 || width < 0 || height < 0 || x > INT32_MAX - width || y > INT32_MAX - height)
         c.badArgument(0, "the region reaches beyond 2147483647");
-    bool image = HoldsWhatItAnnounces(source, announced::Gd2Needs);
-    return c.created(image ? AsPalette(gdImageCreateFromGd2Part(source.file.get(), x, y, width, height))
-                           : nullptr);
+    return c.created(AsPalette(Guarded(c, source, Gd2, [=](FILE* file) {
+        return gdImageCreateFromGd2Part(file, x, y, width, height);
+    })));
 }
 
 // GdImageDestroy(image) -> ""

@@ -1,5 +1,6 @@
 // Filters: gd's colour filters, convolutions, pixelation, scattering,
 // sharpening and blurring; in place but for the blurred copy.
+#include "budget.h"
 #include "copies.h"
 #include "functions.h"
 
@@ -165,7 +166,9 @@ int ImageConvolution(Args<fn::GdImageConvolution> c) {
 
 // GdImageCopyGaussianBlurred(image, radius, sigma) -> handle or ""
 // gd reflects the blur at the image's edges once only: a radius from the
-// width or height on reads beyond the image. A palette image is blurred
+// width or height on reads beyond the image. gd weighs 2 x radius + 1
+// pixels for each pixel, across and then down: a radius that makes that
+// more than the budget's work is refused. A palette image is blurred
 // as a true-colour copy (gd's own copy trips over a filled polygon).
 int ImageCopyGaussianBlurred(Args<fn::GdImageCopyGaussianBlurred> c) {
     gdImagePtr im = c.read<1>();
@@ -178,6 +181,11 @@ int ImageCopyGaussianBlurred(Args<fn::GdImageCopyGaussianBlurred> c) {
                                         " (below the image's width and height)");
     // gd divides by twice the square of sigma; the square of a tiny one is 0.
     if (sigma > 0 && 2.0 * sigma * sigma == 0) c.badArgument(3, "is too small");
+    uint64_t pixels = uint64_t(gdImageSX(im)) * uint64_t(gdImageSY(im)), taps = 2 * uint64_t(radius) + 1;
+    if (!budget::WorkWithin(pixels * taps))
+        c.refuse(2, "has gd weigh " + std::to_string(taps) + " pixels for each of the image's " +
+                        std::to_string(pixels) + ", more than " + std::to_string(budget::StepsPerPixel) +
+                        " for each pixel of " + budget::Named());
     if (gdImageTrueColor(im)) return c.created(gdImageCopyGaussianBlurred(im, radius, sigma));
     Image copy(TrueColourDuplicate(im));
     return c.created(copy ? gdImageCopyGaussianBlurred(copy.get(), radius, sigma) : nullptr);

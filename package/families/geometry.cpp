@@ -13,13 +13,6 @@
 
 namespace {
 
-// The sizes gdImageCreateTrueColor allocates: it refuses others with a
-// warning.
-bool Allocatable(int64_t width, int64_t height) {
-    return width > 0 && height > 0 && width * height <= INT_MAX &&
-           width <= INT_MAX / int64_t(sizeof(int)) && height <= INT_MAX / int64_t(sizeof(int*));
-}
-
 // gdImageScale turns a palette source into a true-colour image in place
 // for every method but these, which read palette images as they are.
 bool ReadsPalette(gdInterpolationMethod method) {
@@ -85,6 +78,16 @@ float Turn(double degrees) {
     return float(std::fabs(degrees) < 2e7 ? degrees : std::fmod(degrees, 360.0));
 }
 
+// Refuses a rotation of the image by degrees beyond the pixel budget: gd
+// makes an image of the rotated image's bounding box.
+void Rotated(Reply& c, gdImagePtr im, float degrees) {
+    double turn = double(degrees) * M_PI / 180;
+    double cosine = std::fabs(std::cos(turn)), sine = std::fabs(std::sin(turn));
+    auto side = [](double length) { return uint64_t(std::ceil(length - 1e-6)); };
+    c.withinBudget(side(gdImageSX(im) * cosine + gdImageSY(im) * sine),
+                   side(gdImageSX(im) * sine + gdImageSY(im) * cosine));
+}
+
 }  // namespace
 
 // GdImageScale(image, width [, height]) -> handle or ""
@@ -98,6 +101,7 @@ int ImageScale(Args<fn::GdImageScale> c) {
     if (width == 0 || height == 0) return c.created(nullptr);
     if (!Allocatable(width, height))
         c.refuse(0, std::to_string(width) + " x " + std::to_string(height) + " is too large for an image");
+    c.withinBudget(uint64_t(width), uint64_t(height));
     if (width == gdImageSX(im) && height == gdImageSY(im)) return c.created(Duplicate(im));
     if (gdImageTrueColor(im) || (ReadsPalette(gdImageGetInterpolationMethod(im)) && InGdColours(im)))
         return c.created(gdImageScale(im, unsigned(width), unsigned(height)));
@@ -121,9 +125,9 @@ int ImageGetInterpolationMethod(Args<fn::GdImageGetInterpolationMethod> c) {
 }
 
 // GdImageCrop(image, x, y, width, height) -> handle or ""
-// The rectangle may reach beyond the image (gd fills that part with the
-// palette's first colour or black), but not be larger than it: the copy
-// walks every pixel of it.
+// The rectangle may reach beyond the image, and be larger than it: gd
+// fills what the image does not cover with the palette's first colour (or
+// black), walking every pixel of the rectangle.
 int ImageCrop(Args<fn::GdImageCrop> c) {
     gdImagePtr im = c.read<1>();
     gdRect rectangle;
@@ -131,9 +135,8 @@ int ImageCrop(Args<fn::GdImageCrop> c) {
     rectangle.y = c.read<3>();
     rectangle.width = c.read<4>();
     rectangle.height = c.read<5>();
-    if (rectangle.width > gdImageSX(im)) c.badArgument(4, "is more than the image's width");
-    if (rectangle.height > gdImageSY(im)) c.badArgument(5, "is more than the image's height");
     if (rectangle.width == 0 || rectangle.height == 0) return c.created(nullptr);
+    c.withinBudget(uint64_t(rectangle.width), uint64_t(rectangle.height));
     return c.created(CropRectangle(im, rectangle));
 }
 
@@ -182,6 +185,7 @@ int ImageRotateInterpolated(Args<fn::GdImageRotateInterpolated> c) {
     gdImagePtr im = c.read<1>();
     double angle = c.read<2>();
     int background = c.read<3>(im);
+    Rotated(c, im, Turn(angle));
     Image copy(TrueColourDuplicate(im));
     if (copy && !gdImageTrueColor(im))  // the entry as the copy's pixels have it
         background = gdTrueColorAlpha(std::clamp(im->red[background], 0, 255),

@@ -1,7 +1,8 @@
 // korvid's own: what programs reach for that gd has no function for. The
-// colour of a palette entry set in place, and the orientation that a
-// JPEG's EXIF data, or an AVIF's or HEIF's irot and imir, name
-// (GdImageCreateFromFile turns by it).
+// colour of a palette entry set in place, the orientation that a JPEG's
+// EXIF data, or an AVIF's or HEIF's irot and imir, name
+// (GdImageCreateFromFile turns by it), and an image's format and size read
+// from its header (by reading.cpp's readers).
 #include "functions.h"
 #include "images.h"
 
@@ -45,3 +46,9 @@ int ImageOrientationFromFile(Args<fn::GdImageOrientationFromFile> c) {
 int ImageOrientationFromString(Args<fn::GdImageOrientationFromString> c) {
     return Orientation(c, c.read<1>());
 }
+
+// GdImageInfoFromFile(file) -> "FORMAT WIDTH HEIGHT" or ""
+int ImageInfoFromFile(Args<fn::GdImageInfoFromFile> c) { return Information(c, c.read<1>()); }
+
+// GdImageInfoFromString(data) -> "FORMAT WIDTH HEIGHT" or ""
+int ImageInfoFromString(Args<fn::GdImageInfoFromString> c) { return Information(c, c.read<1>()); }

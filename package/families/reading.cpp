@@ -2,13 +2,17 @@
 // bytes), from files and from strings, and the readers of the formats
 // that came with gd 2: GIF, BMP, TGA, WebP, TIFF, XPM, AVIF and HEIF. Each
 // image keeps what its data holds: true colour stays true colour, alpha
-// stays.
+// stays. What every reader checks before gd reads (announced.h, budget.h),
+// and the format and size of data without reading its pixels (korvid's
+// own).
 #include "announced.h"
 #include "bmff.h"
+#include "budget.h"
 #include "copies.h"
 #include "detect.h"
 #include "exif.h"
 #include "functions.h"
+#include "lazy.h"
 #include "tiffalpha.h"
 #include "xpm.h"
 
@@ -22,8 +26,8 @@
 namespace {
 
 struct Reader {
+    Guard guard;
     gdImagePtr (*read)(FILE*);
-    announced::Needs needs;
     // Its true-colour images need Kept's pass over their pixels: gd's GD
     // and GD2 readers take all 32 bits of a pixel from the file, and its
     // PNG, TIFF and HEIF readers give pixels alpha without saving it. gd's
@@ -94,48 +98,46 @@ gdImagePtr ReadStrictJpeg(FILE* file) {
     return GdWarnings() == warned ? im.release() : nullptr;
 }
 
-const Reader Png{gdImageCreateFromPng, announced::PngNeeds, true};
-const Reader Jpeg{gdImageCreateFromJpeg, announced::JpegNeeds, false};
-const Reader StrictJpeg{ReadStrictJpeg, announced::JpegNeeds, false};
-const Reader Gif{ReadGif, announced::GifNeeds, false};
-const Reader Bmp{gdImageCreateFromBmp, announced::BmpNeeds, false};
-const Reader Webp{gdImageCreateFromWebp, announced::WebpNeeds, false};
-const Reader Tiff{tiffalpha::Read, announced::TiffNeeds, true};
-const Reader Gd2{gdImageCreateFromGd2, announced::Gd2Needs, true};
-const Reader Gd{gdImageCreateFromGd, announced::GdNeeds, true};
-const Reader Xpm{xpm::Read, announced::XpmNeeds, false};
-const Reader Xbm{gdImageCreateFromXbm, announced::XbmNeeds, false};
-const Reader Wbmp{gdImageCreateFromWBMP, announced::WbmpNeeds, false};
-const Reader Tga{gdImageCreateFromTga, announced::TgaNeeds, false};
-const Reader Avif{gdImageCreateFromAvif, announced::AvifNeeds, false};
-const Reader Heif{gdImageCreateFromHeif, announced::HeifNeeds, true};
+using detect::Format;
 
-const Reader* ReaderOf(detect::Format format) {
+// gd's TGA reader holds every sample in an int, and an RLE file's bytes in
+// another int each, before it makes the image: up to 40 bytes a pixel
+// where the others take up to 8.
+const Reader Png{{Format::Png, announced::Png, nullptr, 1}, gdImageCreateFromPng, true};
+const Reader Jpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, gdImageCreateFromJpeg, false};
+const Reader StrictJpeg{{Format::Jpeg, announced::Jpeg, &lazy::Jpeg, 1}, ReadStrictJpeg, false};
+const Reader Gif{{Format::Gif, announced::Gif, nullptr, 1}, ReadGif, false};
+const Reader Bmp{{Format::Bmp, announced::Bmp, nullptr, 1}, gdImageCreateFromBmp, false};
+const Reader Webp{{Format::Webp, announced::Webp, &lazy::Webp, 1}, gdImageCreateFromWebp, false};
+const Reader Tiff{{Format::Tiff, announced::Tiff, &lazy::Tiff, 1}, tiffalpha::Read, true};
+const Reader Gd2{{Format::Gd2, announced::Gd2, nullptr, 1}, gdImageCreateFromGd2, true};
+const Reader Gd{{Format::Gd, announced::Gd, nullptr, 1}, gdImageCreateFromGd, true};
+const Reader Xpm{{Format::Xpm, announced::Xpm, &lazy::Xpm, 1}, xpm::Read, false};
+const Reader Xbm{{Format::Xbm, announced::Xbm, nullptr, 1}, gdImageCreateFromXbm, false};
+const Reader Wbmp{{Format::Wbmp, announced::Wbmp, nullptr, 1}, gdImageCreateFromWBMP, false};
+const Reader Tga{{Format::Tga, announced::Tga, nullptr, 5}, gdImageCreateFromTga, false};
+const Reader Avif{{Format::Avif, announced::Avif, &lazy::Avif, 1}, gdImageCreateFromAvif, false};
+const Reader Heif{{Format::Heif, announced::Heif, &lazy::Heif, 1}, gdImageCreateFromHeif, true};
+
+const Reader* ReaderOf(Format format) {
     switch (format) {
-        case detect::Format::Png: return &Png;
-        case detect::Format::Jpeg: return &Jpeg;
-        case detect::Format::Gif: return &Gif;
-        case detect::Format::Bmp: return &Bmp;
-        case detect::Format::Webp: return &Webp;
-        case detect::Format::Tiff: return &Tiff;
-        case detect::Format::Gd2: return &Gd2;
-        case detect::Format::Gd: return &Gd;
-        case detect::Format::Xpm: return &Xpm;
-        case detect::Format::Xbm: return &Xbm;
-        case detect::Format::Wbmp: return &Wbmp;
-        case detect::Format::Tga: return &Tga;
-        case detect::Format::Avif: return &Avif;
-        case detect::Format::Heif: return &Heif;
-        case detect::Format::None: break;
+        case Format::Png: return &Png;
+        case Format::Jpeg: return &Jpeg;
+        case Format::Gif: return &Gif;
+        case Format::Bmp: return &Bmp;
+        case Format::Webp: return &Webp;
+        case Format::Tiff: return &Tiff;
+        case Format::Gd2: return &Gd2;
+        case Format::Gd: return &Gd;
+        case Format::Xpm: return &Xpm;
+        case Format::Xbm: return &Xbm;
+        case Format::Wbmp: return &Wbmp;
+        case Format::Tga: return &Tga;
+        case Format::Avif: return &Avif;
+        case Format::Heif: return &Heif;
+        case Format::None: break;
     }
     return nullptr;
-}
-
-// gd's image of the data, or none when the data does not hold what its
-// header announces (announced.h).
-gdImagePtr Read(const Source& data, const Reader& reader) {
-    if (!data.file || data.size < reader.needs(data.file.get())) return nullptr;
-    return reader.read(data.file.get());
 }
 
 // What an image keeps of its data, made what gd's functions take. gd keeps
@@ -202,12 +204,31 @@ gdImagePtr Oriented(gdImagePtr im, int orientation) {
     return turned;
 }
 
-// A reader of one format: file in, handle or the empty result out. A
-// missing or damaged file, or one that does not hold what its header
-// announces, is no error to the program.
-template <typename Of>
-int ReadFormat(Of c, const Reader& reader) {
-    return c.created(Kept(Read(c.template read<1>(), reader), reader));
+// Says, while KORVID_EXPLAIN is set, why the data gives no image: a file
+// as its argument, a string as "the string".
+void Explain(Reply& c, const Source& data, const std::string& reason) {
+    if (data.bytes) c.remark(0, "the string " + reason);
+    else c.remark(1, reason);
+}
+
+// Why data with this header must not reach gd's reader, or "".
+std::string Refusal(const announced::Header& header, const Source& data, const Guard& guard) {
+    std::string name = detect::Name(guard.format);
+    if (header.wrong) return "holds " + name + " data " + header.wrong;
+    if (data.size < header.least)
+        return "holds " + name + " data whose header announces " + budget::Area(header.width, header.height) +
+               ", which take at least " + std::to_string(header.least) + " bytes, more than its " +
+               std::to_string(data.size);
+    if (guard.weight && !budget::Within(header.width, header.height, guard.weight))
+        return "holds " + name + " data of " + budget::Area(header.width, header.height) +
+               (guard.weight > 1 ? ", which gd reads at the cost of " + std::to_string(guard.weight) +
+                                       " times as many,"
+                                 : ",") +
+               " more than " + budget::Named();
+    if (guard.weight && !budget::Within(header.partWidth, header.partHeight))
+        return "holds " + name + " data of which a part is an image of " +
+               budget::Area(header.partWidth, header.partHeight) + ", more than " + budget::Named();
+    return "";
 }
 
 // The format of the data, from its first bytes; the file is rewound.
@@ -219,18 +240,77 @@ detect::Format FormatOf(const Source& data) {
     return detect::Detect(head, n, data.size);
 }
 
+// The reader of the data's format, found from its first bytes; none (and
+// why) when there is none.
+const Reader* Detected(Reply& c, const Source& data) {
+    if (!data.file) return Unopened(c, data), nullptr;
+    const Reader* reader = ReaderOf(FormatOf(data));
+    if (!reader) Explain(c, data, "holds data of no format that korvid reads");
+    return reader;
+}
+
+// A reader of one format: file in, handle or the empty result out. A
+// missing or damaged file, or one that does not hold what its header
+// announces, is no error to the program.
+template <typename Of>
+int ReadFormat(Of c, const Reader& reader) {
+    Source data = c.template read<1>();
+    return c.created(Kept(Guarded(c, data, reader.guard, reader.read), reader));
+}
+
+
 // A reader of every format: the format from the first bytes, a JPEG, AVIF
 // or HEIF picture turned the way it is meant to be shown unless turn is 0.
 int ReadAny(Reply& c, const Source& data, bool turn) {
-    detect::Format format = FormatOf(data);
-    const Reader* reader = ReaderOf(format);
-    int orientation = turn && reader ? Orientation(format, data.file.get()) : 0;
-    return c.created(reader ? Kept(Oriented(Read(data, *reader), orientation), *reader) : nullptr);
+    const Reader* reader = Detected(c, data);
+    if (!reader) return c.created(nullptr);
+    int orientation = turn ? Orientation(reader->guard.format, data.file.get()) : 0;
+    gdImagePtr im = Guarded(c, data, reader->guard, reader->read);
+    return c.created(Kept(Oriented(im, orientation), *reader));
 }
 
 }  // namespace
 
 int ShownOrientation(const Source& data) { return Orientation(FormatOf(data), data.file.get()); }
+
+int Information(Reply& c, const Source& data) {
+    const Reader* reader = Detected(c, data);
+    if (!reader) return c.empty();
+    announced::Header header = reader->guard.header(data.file.get());
+    Guard unbudgeted = reader->guard;
+    unbudgeted.weight = 0;
+    std::string why = Refusal(header, data, unbudgeted);
+    std::string name = detect::Name(reader->guard.format);
+    if (why.empty() && (header.width == 0 || header.height == 0))
+        why = "holds " + name + " data whose header gives no size";
+    if (!why.empty()) {
+        Explain(c, data, why);
+        return c.empty();
+    }
+    return c.text(name + " " + std::to_string(header.width) + " " + std::to_string(header.height));
+}
+
+bool Admitted(Reply& c, const Source& data, const Guard& guard) {
+    if (!data.file) return Unopened(c, data), false;
+    std::string why = Refusal(guard.header(data.file.get()), data, guard);
+    if (!why.empty()) Explain(c, data, why);
+    return why.empty();
+}
+
+gdImagePtr Explained(Reply& c, gdImagePtr im, const Source& data, const Guard& guard) {
+    if (im) return im;
+    std::string name = detect::Name(guard.format);
+    if (guard.library && !guard.library->available())
+        Explain(c, data, "holds no image: " + name + " needs " + guard.library->problem());
+    else
+        Explain(c, data, "holds no " + name + " image that gd can read");
+    return nullptr;
+}
+
+gdImagePtr Unopened(Reply& c, const Source& data) {
+    Explain(c, data, data.problem);
+    return nullptr;
+}
 
 // GdImageCreateFromFile(file [, turn]) -> handle or ""
 int ImageCreateFromFile(Args<fn::GdImageCreateFromFile> c) {
@@ -256,5 +336,5 @@ int ImageCreateFromHeif(Args<fn::GdImageCreateFromHeif> c) { return ReadFormat(c
 int ImageCreateFromJpegEx(Args<fn::GdImageCreateFromJpegEx> c) {
     Source file = c.read<1>();
     const Reader& reader = c.read<2>() ? Jpeg : StrictJpeg;
-    return c.created(Kept(Read(file, reader), reader));
+    return c.created(Kept(Guarded(c, file, reader.guard, reader.read), reader));
 }

@@ -30,8 +30,11 @@ Image NeuQuantised(Reply& c, gdImagePtr im, int colours, int sample) {
 }  // namespace
 
 // GdImageCreateTrueColor(width, height) -> handle or ""
+// A size that is not positive (a number from 2^31 wraps round to a
+// negative one) gd refuses itself.
 int ImageCreateTrueColor(Args<fn::GdImageCreateTrueColor> c) {
     int width = c.read<1>(), height = c.read<2>();
+    if (width > 0 && height > 0) c.withinBudget(uint64_t(width), uint64_t(height));
     return c.created(gdImageCreateTrueColor(width, height));
 }
 

@@ -372,6 +372,44 @@ bool WriteTiff(gdImagePtr im, FILE* file) {
     return true;
 }
 
+// gd's BMP header gives the file's size, and an uncompressed file's size of
+// pixels, without the padding that ends each row on four bytes: where a
+// row's bytes are no multiple of four, other readers (ImageMagick among
+// them) refuse the file. Sets both from the bytes gd wrote.
+void BmpSizes(unsigned char* data, size_t size) {
+    auto get = [data](size_t at) {
+        return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+               uint32_t(data[at + 3]) << 24;
+    };
+    auto put = [data](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) data[at + i] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    constexpr size_t FileHeader = 14, InfoHeader = 40;
+    if (size < FileHeader + InfoHeader || data[0] != 'B' || data[1] != 'M' || size > UINT32_MAX)
+        return;
+    put(2, uint32_t(size));
+    uint32_t pixelsAt = get(10);
+    if (get(FileHeader + 16) == 0 && pixelsAt <= size) put(FileHeader + 20, uint32_t(size) - pixelsAt);
+}
+
+// gd's BMP of an image, in memory, its sizes set right; none when gd
+// could not write it.
+bool BmpBytes(gdImagePtr im, int compression, std::vector<unsigned char>* bytes) {
+    MemoryOut out;
+    gdImageBmpCtx(im, out.ctx(), compression);
+    if (!out.good() || out.bytes().empty() || out.bytes().size() > size_t(INT_MAX)) return false;
+    BmpSizes(out.bytes().data(), out.bytes().size());
+    bytes->swap(out.bytes());
+    return true;
+}
+
+bool WriteBmp(gdImagePtr im, FILE* file, int compression) {
+    std::vector<unsigned char> bytes;
+    if (!BmpBytes(im, compression, &bytes)) return false;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    return true;
+}
+
 // gd's writer of a format to a file, which shows its failures in the
 // stream.
 template <void (*Write)(gdImagePtr, FILE*)>
@@ -391,7 +429,7 @@ struct Extension {
 };
 
 void WriteWbmp(gdImagePtr im, FILE* f) { gdImageWBMP(im, gdImageColorClosest(im, 0, 0, 0), f); }
-void WriteBmp(gdImagePtr im, FILE* f) { gdImageBmp(im, f, 1); }
+bool WriteBmpRle(gdImagePtr im, FILE* f) { return WriteBmp(im, f, 1); }
 void WriteJpeg(gdImagePtr im, FILE* f) { gdImageJpeg(im, f, -1); }
 void WriteGd2(gdImagePtr im, FILE* f) { gdImageGd2(im, f, 0, GD2_FMT_COMPRESSED); }
 void* AvifBytes(gdImagePtr im, int* size) { return gdImageAvifPtrEx(im, size, -1, 6); }
@@ -400,7 +438,7 @@ const Extension Extensions[] = {
     {".gif", &Gif, Streamed<gdImageGif>},
     {".gd", &Gd, Streamed<gdImageGd>},
     {".wbmp", &Wbmp, Streamed<WriteWbmp>},
-    {".bmp", &Bmp, Streamed<WriteBmp>},
+    {".bmp", &Bmp, WriteBmpRle},
     {".png", &Png, Streamed<gdImagePng>},
     {".jpg", &Jpeg, Streamed<WriteJpeg>},
     {".jpeg", &Jpeg, Streamed<WriteJpeg>},
@@ -551,7 +589,7 @@ int ImageBmp(Args<fn::GdImageBmp> c) {
     std::string file = c.read<2>();
     int compression = c.optional<3>(0);
     return WriteFile(c, im, Bmp, 2, file,
-                     [&](gdImagePtr image, FILE* out) { gdImageBmp(image, out, compression); });
+                     [&](gdImagePtr image, FILE* out) { return WriteBmp(image, out, compression); });
 }
 
 // GdImageWebp(image, file [, quality]) -> ""
@@ -684,9 +722,10 @@ int ImageGd2Ptr(Args<fn::GdImageGd2Ptr> c) {
 int ImageBmpPtr(Args<fn::GdImageBmpPtr> c) {
     gdImagePtr im = c.read<1>();
     int compression = c.optional<2>(0);
-    return WriteString(c, im, Bmp, [&](gdImagePtr image, int* size) {
-        return gdImageBmpPtr(image, size, compression);
-    });
+    Prepared image = ForWriting(c, im, Bmp);
+    std::vector<unsigned char> bytes;
+    if (!BmpBytes(image.get(), compression, &bytes)) c.refuse(0, "gd could not write the image as BMP");
+    return c.bytes(bytes.data(), bytes.size());
 }
 
 // GdImageWebpPtr(image [, quality]) -> the bytes of a WebP file

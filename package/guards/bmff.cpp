@@ -157,10 +157,10 @@ private:
     bool ok_ = true;
 };
 
-// The pictures' width times height that an HEVC sequence parameter set
-// gives (H.265 7.3.2.2), after the NAL unit's header; 0 when it cannot be
+// The size of the pictures that an HEVC sequence parameter set gives
+// (H.265 7.3.2.2), after the NAL unit's header; 0 x 0 when it cannot be
 // read.
-uint64_t SpsPixels(Bytes sps) {
+Size SpsSize(Bytes sps) {
     Bits b(sps.from(2));
     b.skip(4);  // sps_video_parameter_set_id
     uint32_t subLayers = b.bits(3);
@@ -173,21 +173,25 @@ uint64_t SpsPixels(Bytes sps) {
     b.golomb();  // sps_seq_parameter_set_id
     if (b.golomb() == 3) b.skip(1);  // chroma_format_idc, separate_colour_plane_flag
     uint64_t width = b.golomb(), height = b.golomb();
-    if (width > UINT32_MAX || height > UINT32_MAX) return UINT64_MAX;
-    return b.ok() ? width * height : 0;
+    if (!b.ok()) return {};
+    return {std::min<uint64_t>(width, UINT32_MAX), std::min<uint64_t>(height, UINT32_MAX)};
 }
+
+// The larger of two sizes, by their pixels.
+Size Larger(Size a, Size b) { return b.pixels() > a.pixels() ? b : a; }
 
 // The largest picture of the sequence parameter sets (NAL unit type 33)
 // that an hvcC property holds.
-uint64_t HevcPixels(Bytes hvcc) {
-    uint64_t largest = 0, at = 23;
+Size HevcSize(Bytes hvcc) {
+    Size largest;
+    uint64_t at = 23;
     for (uint32_t array = hvcc.byte(22); array > 0 && hvcc.holds(at, 3); --array) {
         bool sps = (hvcc.byte(at) & 0x3f) == 33;
         uint32_t units = hvcc.word(at + 1);
         at += 3;
         for (; units > 0 && hvcc.holds(at, 2); --units) {
             uint32_t length = hvcc.word(at);
-            if (sps) largest = std::max(largest, SpsPixels(hvcc.part(at + 2, length)));
+            if (sps) largest = Larger(largest, SpsSize(hvcc.part(at + 2, length)));
             at += 2 + length;
         }
     }
@@ -245,9 +249,9 @@ std::map<uint32_t, std::string> Types(Bytes iinf) {
 // after version, flags and the counts of rows and columns, an overlay's
 // after version, flags and four fill values; 16-bit sizes, or 32-bit ones
 // with flag 1.
-uint64_t CanvasPixels(const std::string& type, Bytes data) {
+Size CanvasSize(const std::string& type, Bytes data) {
     uint64_t at = type == "grid" ? 4 : 10, size = data.byte(1) & 1 ? 4 : 2;
-    return data.number(at, uint32_t(size)) * data.number(at + size, uint32_t(size));
+    return {data.number(at, uint32_t(size)), data.number(at + size, uint32_t(size))};
 }
 
 // The first bytes of an item's data, from the file or from idat.
@@ -303,9 +307,7 @@ void ReadAssociations(Bytes ipma, Associations* items) {
     }
 }
 
-uint64_t IspePixels(const Box& ispe) {
-    return uint64_t(ispe.contents.longWord(4)) * ispe.contents.longWord(8);
-}
+Size IspeSize(const Box& ispe) { return {ispe.contents.longWord(4), ispe.contents.longWord(8)}; }
 
 }  // namespace
 
@@ -333,9 +335,8 @@ Items Read(FILE* file) {
     std::vector<Box> properties = ipco ? Boxes(ipco->contents) : std::vector<Box>();
 
     for (const Box& property : properties) {
-        if (property.is("ispe")) items.largest = std::max(items.largest, IspePixels(property));
-        if (property.is("hvcC"))
-            items.largest = std::max(items.largest, HevcPixels(property.contents));
+        if (property.is("ispe")) items.largest = Larger(items.largest, IspeSize(property));
+        if (property.is("hvcC")) items.largest = Larger(items.largest, HevcSize(property.contents));
     }
     const Box* iinf = Find(meta, "iinf");
     const Box* iloc = Find(meta, "iloc");
@@ -349,8 +350,7 @@ Items Read(FILE* file) {
         if ((type != "grid" && type != "iovl") || location == locations.end()) continue;
         Bytes held = idat ? idat->contents : Bytes();
         std::vector<unsigned char> head = ItemData(file, held, location->second);
-        uint64_t canvas = CanvasPixels(type, Bytes{head.data(), head.size()});
-        items.largest = std::max(items.largest, canvas);
+        items.largest = Larger(items.largest, CanvasSize(type, Bytes{head.data(), head.size()}));
     }
     rewind(file);
 
@@ -364,8 +364,9 @@ Items Read(FILE* file) {
         for (uint32_t index : indexes) {
             if (index < 1 || index > properties.size()) continue;
             const Box& property = properties[index - 1];
-            if (property.is("ispe")) items.pixels = Sum(items.pixels, IspePixels(property));
+            if (property.is("ispe")) items.pixels = Sum(items.pixels, IspeSize(property).pixels());
             if (id != primary) continue;
+            if (property.is("ispe")) items.primary = IspeSize(property);
             uint32_t value = property.contents.byte(0);
             if (property.is("irot")) items.orientation = Then(items.orientation, Rotations[value & 3]);
             if (property.is("imir")) items.orientation = Then(items.orientation, Mirrors[value & 1]);

@@ -19,10 +19,19 @@
 
 namespace bmff {
 
+// An image's width and height in pixels; 0 x 0 for none.
+struct Size {
+    uint64_t width = 0, height = 0;
+    uint64_t pixels() const { return width * height; }
+};
+
 struct Items {
-    uint64_t largest = 0;  // the pixels of the largest image an ispe announces (0: none)
-    uint64_t pixels = 0;   // the pixels of every item's image, together
-    int orientation = 1;   // the primary image's irot and imir as an EXIF orientation (exif.h)
+    Size primary;        // the primary image's, as its ispe gives it (as stored)
+    Size largest;        // of the largest image that a box announces: an ispe,
+                         // the coded pictures of an HEVC configuration, a grid's
+                         // or overlay's canvas
+    uint64_t pixels = 0;  // the pixels of every item's image, together
+    int orientation = 1;  // the primary image's irot and imir as an EXIF orientation (exif.h)
 };
 
 // The items of the file; it is rewound.

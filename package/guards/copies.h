@@ -4,6 +4,8 @@
 
 #include <gd.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 struct DestroyImage {
@@ -53,3 +55,10 @@ bool InGdColours(gdImagePtr im);
 
 // Brings every palette entry within gd's colours.
 void ClampPalette(gdImagePtr im);
+
+// The sizes gdImageCreateTrueColor allocates: it refuses others with a
+// warning.
+inline bool Allocatable(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width * height <= INT_MAX &&
+           width <= INT_MAX / int64_t(sizeof(int)) && height <= INT_MAX / int64_t(sizeof(int*));
+}

@@ -102,6 +102,7 @@ Format Detect(const unsigned char* head, size_t n, uint64_t size) {
     if (b.starts("BM", 2)) return Format::Bmp;
     if (b.starts("RIFF", 4) && b.n >= 12 && memcmp(b.at + 8, "WEBP", 4) == 0) return Format::Webp;
     if (b.starts("II*\0", 4) || b.starts("MM\0*", 4)) return Format::Tiff;
+    if (b.starts("II+\0", 4) || b.starts("MM\0+", 4)) return Format::Tiff;  // BigTIFF
     if (b.starts("gd2\0", 4)) return Format::Gd2;
     if (b.starts("\xff\xfe", 2) || b.starts("\xff\xff", 2)) return Format::Gd;
     if (b.starts("/* XPM */", 9) || b.starts("! XPM2", 6)) return Format::Xpm;

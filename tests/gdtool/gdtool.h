@@ -8,6 +8,7 @@
 #include <gd.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 // Draws a scene and returns the image (owned by the caller), or null.
@@ -39,6 +40,11 @@ inline void SetTransparent(gdImagePtr im, int index) {
     im->alpha[index] = gdAlphaTransparent;
     im->transparent = index;
 }
+
+// gd's interpolation methods by the names of its enum (GD_BELL, ...), so
+// that a test can name each method as gd does, apart from korvid's
+// keywords (scenes_geometry.cpp).
+extern const std::map<std::string, gdInterpolationMethod> GdMethods;
 
 // Reads an image file by its extension (.png .jpg .gd .gd2 .xbm .wbmp), as
 // korvid's readers do: true-colour images become palette images.

@@ -4,9 +4,10 @@
 //                               png jpeg gif bmp bmp-rle webp webp-lossless
 //                               tiff gd gd2 wbmp xbm avif avif-lossless
 //                               heif heif-lossless; SCENE palette,
-//                               truecolour or alpha (17 x 11), or large
+//                               truecolour or alpha (17 x 11), large
 //                               (4100 x 4100, white with a black diagonal
-//                               and a red dot, true colour for WebP)
+//                               and a red dot, true colour for WebP), or
+//                               WIDTHxHEIGHT (the same at that size)
 //   exif-jpeg N ORDER FILE      a JPEG of an asymmetric scene with an APP1
 //                               EXIF segment whose orientation tag is N (0:
 //                               no segment), in byte order II or MM
@@ -105,26 +106,31 @@ bool Write(const std::string& format, gdImagePtr im, FILE* f) {
     return true;
 }
 
-// Just over 16 megapixels, where the readers start asking a file to hold
-// a share of its pixels in bytes. Three colours: gd writes a palette image
-// of two as a 1-bit TIFF that its reader reads back all white.
-gdImagePtr LargeScene(bool trueColour) {
-    const int n = 4100;
-    gdImagePtr im = trueColour ? gdImageCreateTrueColor(n, n) : gdImageCreate(n, n);
+// White with a black diagonal and a red dot at the top right: large, just
+// over 16 megapixels (4100 x 4100), or of any size. Three colours: gd
+// writes a palette image of two as a 1-bit TIFF that its reader reads
+// back all white.
+gdImagePtr PlainScene(bool trueColour, int width, int height) {
+    gdImagePtr im = trueColour ? gdImageCreateTrueColor(width, height) : gdImageCreate(width, height);
+    if (!im) return nullptr;
     int white = gdImageColorAllocate(im, 255, 255, 255), black = gdImageColorAllocate(im, 0, 0, 0);
-    gdImageFilledRectangle(im, 0, 0, n - 1, n - 1, white);
-    gdImageLine(im, 0, 0, n - 1, n - 1, black);
-    gdImageSetPixel(im, n - 1, 0, gdImageColorAllocate(im, 255, 0, 0));
+    gdImageFilledRectangle(im, 0, 0, width - 1, height - 1, white);
+    gdImageLine(im, 0, 0, width - 1, height - 1, black);
+    gdImageSetPixel(im, width - 1, 0, gdImageColorAllocate(im, 255, 0, 0));
     return im;
 }
 
 int WriteFixture(int argc, char** argv) {
     if (argc != 3) return 2;
     std::string format = argv[0], scene = argv[1];
+    bool webp = format.compare(0, 4, "webp") == 0;  // gd writes WebP of true colour only
+    int width = 0, height = 0;
+    bool sized = sscanf(scene.c_str(), "%dx%d", &width, &height) == 2 && width > 0 && height > 0;
     Image im(scene == "palette"      ? PaletteScene()
              : scene == "truecolour" ? TrueColourScene(false)
              : scene == "alpha"      ? TrueColourScene(true)
-             : scene == "large"      ? LargeScene(format.compare(0, 4, "webp") == 0)
+             : scene == "large"      ? PlainScene(webp, 4100, 4100)
+             : sized                 ? PlainScene(webp, width, height)
                                      : nullptr);
     File out(fopen(argv[2], "wb"));
     if (!im || !out || !Write(argv[0], im.get(), out.get())) return 2;

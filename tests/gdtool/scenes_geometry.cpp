@@ -146,6 +146,9 @@ gdImagePtr RotateBicubic() {
 
 gdImagePtr Crop() { return Cropped(Source(), {3, 2, 15, 10}); }
 gdImagePtr CropOutside() { return Cropped(Source(), {-4, -3, 12, 10}); }
+// Larger than the source each way, around it: gd fills the rest.
+gdImagePtr CropLarger() { return Cropped(Source(), {-3, -2, 30, 21}); }
+gdImagePtr CropLargerTrueColour() { return Cropped(TrueColourSource(), {-5, 3, 40, 24}); }
 gdImagePtr CropTransparent() { return WhiteTransparent(Cropped(Source(), {0, 0, 20, 12})); }
 gdImagePtr CropTrueColour() { return Cropped(TrueColourSource(), {5, 4, 19, 12}); }
 
@@ -315,8 +318,8 @@ gdImagePtr Darkroom() {
     return print;
 }
 
-// gd's interpolation methods by the names of its enum, so that a test can
-// name each method as gd does, apart from korvid's keywords.
+}  // namespace
+
 #define METHOD(name) {#name, name}
 const std::map<std::string, gdInterpolationMethod> GdMethods = {
     METHOD(GD_DEFAULT),          METHOD(GD_BELL),           METHOD(GD_BESSEL),
@@ -332,6 +335,8 @@ const std::map<std::string, gdInterpolationMethod> GdMethods = {
     METHOD(GD_WELSH),
 };
 #undef METHOD
+
+namespace {
 
 // gdtool interpolate IN METHOD scale WIDTH HEIGHT OUT
 // gdtool interpolate IN METHOD rotate ANGLE BACKGROUND OUT
@@ -387,6 +392,8 @@ Scene rotateBicubic("geo-rotate-bicubic", RotateBicubic);
 
 Scene crop("geo-crop", Crop);
 Scene cropOutside("geo-crop-outside", CropOutside);
+Scene cropLarger("geo-crop-larger", CropLarger);
+Scene cropLargerTrueColour("geo-crop-larger-tc", CropLargerTrueColour);
 Scene cropTransparent("geo-crop-transparent", CropTransparent);
 Scene cropTrueColour("geo-crop-tc", CropTrueColour);
 Scene cropWhite("geo-cropauto-white", CropWhite);

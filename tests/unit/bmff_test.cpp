@@ -257,7 +257,7 @@ TEST(Bmff, TheLargestImageOfEveryKindOfSize) {
               Box("idat", Grid(70000, 2, true))),
          uint64_t(70000) * 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(Read(c.file).largest, c.largest) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Read(c.file).largest.pixels(), c.largest) << c.what;
 
     // An overlay's canvas in mdat, where iloc points (with a base offset).
     Bytes iovl = U8(0) + U8(0) + Bytes(8, '\0') + U16(4000) + U16(5000);
@@ -273,9 +273,27 @@ TEST(Bmff, TheLargestImageOfEveryKindOfSize) {
     };
     Bytes probe = withOffset(0);
     uint32_t offset = uint32_t(probe.size() - iovl.size());
-    EXPECT_EQ(Read(withOffset(offset)).largest, uint64_t(4000) * 5000) << "an overlay in mdat";
-    EXPECT_EQ(Read(withOffset(uint32_t(probe.size() + 100))).largest, 0u)
+    EXPECT_EQ(Read(withOffset(offset)).largest.pixels(), uint64_t(4000) * 5000) << "an overlay in mdat";
+    EXPECT_EQ(Read(withOffset(uint32_t(probe.size() + 100))).largest.pixels(), 0u)
         << "an overlay beyond the file";
+}
+
+// The primary image's size is its own ispe's, as stored (before turning),
+// whatever the largest; its width and height come in order.
+TEST(Bmff, ThePrimaryImagesSize) {
+    Bytes tiles = Iprp(Ispe(64, 64) + Ispe(64, 48) + Irot(1), Ipma({{1, {1}}, {2, {2, 3}}}));
+    bmff::Items items = Read(File(Pitm(2) + tiles));
+    EXPECT_EQ(items.primary.width, 64u);
+    EXPECT_EQ(items.primary.height, 48u);
+    EXPECT_EQ(items.largest.width, 64u);
+    EXPECT_EQ(items.largest.height, 64u);
+    bmff::Items other = Read(File(Pitm(1) + tiles));
+    EXPECT_EQ(other.primary.height, 64u) << "item 1 primary";
+    EXPECT_EQ(Read(File(Pitm(3) + tiles)).primary.pixels(), 0u) << "a primary item without ispe";
+    Bytes wide = Iprp(Ispe(3000, 2) + Hvcc({Sps(100, 7000, 0, 1)}), Ipma({{1, {1, 2}}}));
+    bmff::Items coded = Read(File(Pitm(1) + wide));
+    EXPECT_EQ(coded.largest.width, 100u) << "the largest by its pixels";
+    EXPECT_EQ(coded.largest.height, 7000u);
 }
 
 // Every item's ispe counts in the pixels of all images; one shared by two

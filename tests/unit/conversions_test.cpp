@@ -300,10 +300,14 @@ struct Needed {
     uint64_t needs;
     long at;
 };
-Needed NeedsOf(announced::Needs needs, std::string text) {
+// What a header needs: its least number of bytes, or Wrong for a header
+// that must not reach gd at all.
+constexpr uint64_t Wrong = UINT64_MAX;
+Needed NeedsOf(announced::HeaderOf read, std::string text) {
     FILE* file = fmemopen(text.data(), text.size(), "r");
     if (!file) return {0, -1};
-    Needed needed{needs(file), ftell(file)};
+    announced::Header header = read(file);
+    Needed needed{header.wrong ? Wrong : header.least, ftell(file)};
     fclose(file);
     return needed;
 }
@@ -326,7 +330,7 @@ TEST(XbmHeader, NumbersAreReadAsGdReadsThem) {
         {"#define width 8\n#define height 5\nstatic char bits[] = {\n#define x_width 800\n", 10},
     };
     for (const auto& c : cases) {
-        Needed needed = NeedsOf(announced::XbmNeeds, std::string(c.header) + "static char a_bits[] = {\n");
+        Needed needed = NeedsOf(announced::Xbm, std::string(c.header) + "static char a_bits[] = {\n");
         EXPECT_EQ(needed.needs, c.needs) << c.header;
         EXPECT_EQ(needed.at, 0) << c.header;
     }
@@ -348,13 +352,13 @@ TEST(XpmHeader, EveryPixelTakesItsCharacters) {
         {"/* XPM */\nstatic char *a[] = {\n", 0},
         {"/* XPM */\n/* never closed \"2 2 1 1\",\n", 0},
         {"/* XPM */\n\"2 2 1\",\n", 0},
-        {"/* XPM */\n\"4294967295 4294967295 1 4294967295\",\n", announced::NeverEnough},
-        {"/* XPM */\n\"4294967296 1 1 1\",\n", announced::NeverEnough},
-        {"/* XPM */\n\"3000 3000 1 0\",\n", announced::NeverEnough},
+        {"/* XPM */\n\"4294967295 4294967295 1 4294967295\",\n", Wrong},
+        {"/* XPM */\n\"4294967296 1 1 1\",\n", Wrong},
+        {"/* XPM */\n\"3000 3000 1 0\",\n", Wrong},
         {"#define a_width 8\n", 0},
     };
     for (const auto& c : cases) {
-        Needed needed = NeedsOf(announced::XpmNeeds, c.header);
+        Needed needed = NeedsOf(announced::Xpm, c.header);
         EXPECT_EQ(needed.needs, c.needs) << c.header;
         EXPECT_EQ(needed.at, 0) << c.header;
     }

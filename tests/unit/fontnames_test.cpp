@@ -4,7 +4,7 @@
 // fonts by file, and no name is found through what an earlier one looked
 // up. The functions are called as the interpreter calls them.
 #include "calder.h"
-#include "invoke.h"
+#include "registered.h"
 #include "lazy.h"
 #include "table.h"
 
@@ -17,10 +17,10 @@ namespace {
 
 // Text on a circle in the font of a name: gd's error text, or "".
 std::string Circle(const std::string& font) {
-    std::string im = Invoke("GdImageCreateTrueColor", {"100", "100"});
-    std::string error = Invoke("GdImageStringFTCircle", {im, "50", "50", "40", "12", "0.8", font, "10",
+    std::string im = CallRegistered("GdImageCreateTrueColor", {"100", "100"});
+    std::string error = CallRegistered("GdImageStringFTCircle", {im, "50", "50", "40", "12", "0.8", font, "10",
                                                           "top", "bottom", "255"});
-    Invoke("GdImageDestroy", {im});
+    CallRegistered("GdImageDestroy", {im});
     return error;
 }
 
@@ -30,15 +30,15 @@ TEST(FontNames, EndWithTheRuntime) {
     ServePackage(KorvidPackage());
     ASSERT_EQ(StartCalder(nullptr), 0);
     EXPECT_EQ(Circle("DejaVu Sans"), "Could not find/open font") << "fonts by file at first";
-    EXPECT_EQ(Invoke("GdFTUseFontConfig", {"1"}), "1");
+    EXPECT_EQ(CallRegistered("GdFTUseFontConfig", {"1"}), "1");
     EXPECT_EQ(Circle("DejaVu Sans"), "");
     EXPECT_EQ(TermCalder(), 0);
 
     ASSERT_EQ(StartCalder(nullptr), 0);
     EXPECT_EQ(Circle("DejaVu Sans"), "Could not find/open font") << "fonts by file again";
-    EXPECT_EQ(Invoke("GdFTUseFontConfig", {"1"}), "1");
+    EXPECT_EQ(CallRegistered("GdFTUseFontConfig", {"1"}), "1");
     EXPECT_EQ(Circle("DejaVu Sans"), "");
-    EXPECT_EQ(Invoke("GdFTUseFontConfig", {"0"}), "1");
+    EXPECT_EQ(CallRegistered("GdFTUseFontConfig", {"0"}), "1");
     EXPECT_EQ(Circle("DejaVu Sans"), "Could not find/open font") << "switched off";
     EXPECT_EQ(TermCalder(), 0);
 }

@@ -5,7 +5,7 @@
 // registered handlers.
 #include "calder.h"
 #include "images.h"
-#include "invoke.h"
+#include "registered.h"
 #include "table.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ protected:
     }
 
     // Calls the function of that name; the result, or "rejected".
-    std::string Call(const char* name, std::vector<std::string> words) { return Invoke(name, words); }
+    std::string Call(const char* name, std::vector<std::string> words) { return CallRegistered(name, words); }
 
     // A 6 x 4 image of three entries, white, red and blue.
     std::string Image() {
