@@ -394,19 +394,31 @@ Header Xpm(FILE* file) {
 // white AVIF of 8192 x 8192 pixels in 1203), so the data bound nothing.
 namespace {
 
-Header Announced(const bmff::Items& items) {
+// The size of the file, which is rewound; -1 when it cannot be found.
+off_t FileSize(FILE* file) {
+    off_t size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+    rewind(file);
+    return size;
+}
+
+// libavif and libheif allocate an item's data as its extents announce
+// them, before they read them: the items must lie within the file.
+Header Announced(FILE* file, const bmff::Items& items) {
     Header header;
     bmff::Size image = items.primary.pixels() ? items.primary : items.largest;
     header.width = image.width;
     header.height = image.height;
     header.partWidth = items.largest.width;
     header.partHeight = items.largest.height;
+    off_t size = FileSize(file);
+    if (size < 0 || items.dataEnd > uint64_t(size) || items.longestItem > uint64_t(size))
+        header.wrong = "whose items reach beyond its end";
     return header;
 }
 
 }  // namespace
 
-Header Avif(FILE* file) { return Announced(bmff::Read(file)); }
+Header Avif(FILE* file) { return Announced(file, bmff::Read(file)); }
 
 // gd reads a HEIF file whole into memory before libheif looks at it, in
 // steps of 4 KB: the file may hold no more than 8 bytes (16-bit red, green,
@@ -414,11 +426,9 @@ Header Avif(FILE* file) { return Announced(bmff::Read(file)); }
 // announces, and a megabyte besides.
 Header Heif(FILE* file) {
     bmff::Items items = bmff::Read(file);
-    Header header = Announced(items);
+    Header header = Announced(file, items);
     uint64_t most = (uint64_t(1) << 20) + std::min(items.pixels, uint64_t(1) << 56) * 8;
-    off_t size = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
-    rewind(file);
-    if (size < 0 || uint64_t(size) > most)
+    if (!header.wrong && uint64_t(FileSize(file)) > most)
         header.wrong = "of more bytes than 8 for each pixel of its images, and a megabyte besides";
     return header;
 }

@@ -205,7 +205,9 @@ struct Location {
     uint64_t offset = 0;
 };
 
-std::map<uint32_t, Location> Locations(Bytes iloc) {
+// The items' locations; what their extents reach of the file (the end of
+// the furthest, and the longest item's length) goes to items.
+std::map<uint32_t, Location> Locations(Bytes iloc, Items* items) {
     std::map<uint32_t, Location> locations;
     uint32_t version = iloc.byte(0);
     uint32_t offsetSize = iloc.byte(4) >> 4, lengthSize = iloc.byte(4) & 15;
@@ -226,7 +228,16 @@ std::map<uint32_t, Location> Locations(Bytes iloc) {
         if (!iloc.holds(at, extents * extentSize)) break;
         location.offset = Sum(base, iloc.number(at + indexSize, offsetSize));
         if (extents > 0) locations.emplace(id, location);
-        at += extents * extentSize;
+        uint64_t length = 0;
+        for (uint32_t e = 0; e < extents; ++e, at += extentSize) {
+            uint64_t offset = Sum(base, iloc.number(at + indexSize, offsetSize));
+            uint64_t extent = iloc.number(at + indexSize + offsetSize, lengthSize);
+            length = Sum(length, extent);
+            // An extent of length 0 is the rest of the file.
+            if (location.method == 0 && extent)
+                items->dataEnd = std::max(items->dataEnd, Sum(offset, extent));
+        }
+        items->longestItem = std::max(items->longestItem, length);
     }
     return locations;
 }
@@ -343,7 +354,7 @@ Items Read(FILE* file) {
     const Box* idat = Find(meta, "idat");
     std::map<uint32_t, Location> locations;
     std::map<uint32_t, std::string> types;
-    if (iloc) locations = Locations(iloc->contents);
+    if (iloc) locations = Locations(iloc->contents, &items);
     if (iinf) types = Types(iinf->contents);
     for (const auto& [id, type] : types) {
         auto location = locations.find(id);

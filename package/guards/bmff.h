@@ -31,6 +31,10 @@ struct Items {
                          // the coded pictures of an HEVC configuration, a grid's
                          // or overlay's canvas
     uint64_t pixels = 0;  // the pixels of every item's image, together
+    // How far into the file the items' data reach (iloc): the end of the
+    // furthest extent in the file, and the length of the longest item's
+    // extents together.
+    uint64_t dataEnd = 0, longestItem = 0;
     int orientation = 1;  // the primary image's irot and imir as an EXIF orientation (exif.h)
 };
 

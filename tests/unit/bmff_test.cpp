@@ -296,6 +296,30 @@ TEST(Bmff, ThePrimaryImagesSize) {
     EXPECT_EQ(coded.largest.height, 7000u);
 }
 
+// How far the items' extents reach: in the file (construction method 0),
+// where an extent of length 0 is the rest of the file; an item's extents
+// count together; what lies in idat (method 1) is no part of the file's.
+TEST(Bmff, TheItemsReachAsTheirExtentsSay) {
+    // iloc of version 1 with 4-byte offsets and lengths and a 4-byte base.
+    auto iloc = [](const Bytes& items, uint32_t count) {
+        return FullBox("iloc", 1, 0, U8(0x44) + U8(0x40) + U16(count) + items);
+    };
+    auto item = [](uint32_t id, uint32_t method, uint32_t base,
+                   std::vector<std::pair<uint32_t, uint32_t>> extents) {
+        Bytes out = U16(id) + U16(method) + U16(0) + U32(base) + U16(uint32_t(extents.size()));
+        for (auto [offset, length] : extents) out += U32(offset) + U32(length);
+        return out;
+    };
+    bmff::Items items = Read(File(iloc(item(1, 0, 1000, {{0, 300}, {500, 200}}) +
+                                           item(2, 0, 0, {{4000, 0}}) +
+                                           item(3, 1, 0, {{0, 90000}}),
+                                       3)));
+    EXPECT_EQ(items.dataEnd, 1700u) << "the end of the furthest extent, past its base";
+    EXPECT_EQ(items.longestItem, 90000u) << "an item's extents together, in idat too";
+    bmff::Items huge = Read(File(iloc(item(1, 0, 0xffffff00, {{0xffffff00, 0xffffffff}}), 1)));
+    EXPECT_EQ(huge.dataEnd, uint64_t(0xffffff00) * 2 + 0xffffffff);
+}
+
 // Every item's ispe counts in the pixels of all images; one shared by two
 // items counts twice.
 TEST(Bmff, ThePixelsOfEveryItem) {
