@@ -482,37 +482,29 @@ std::vector<int> Call::colours(int stem) {
     return colours;
 }
 
-std::vector<unsigned short> Call::chars16(int stem) {
-    std::vector<unsigned short> chars;
-    if (!ok()) return chars;
-    std::string name = TextOf(arg(stem));
-    int32_t count = 0;
-    if (!stemCount(stem, name, &count) ||
-        !stemSize(stem, count, sizeof(unsigned short), 1, "unsigned shorts"))
-        return chars;
-    for (int32_t i = 1; i <= count; ++i) {
-        int32_t value = 0;
-        if (!ElementNumber(*this, stem, name, i, &value)) return {};
-        chars.push_back(static_cast<unsigned short>(value));
-    }
-    chars.push_back(0);
-    return chars;
-}
-
-std::vector<int32_t> Call::numbers(int stem) {
-    std::vector<int32_t> numbers;
+template <typename Number>
+std::vector<Number> Call::elementNumbers(int stem, size_t extra, const char* what) {
+    std::vector<Number> numbers;
     if (!ok()) return numbers;
     std::string name = TextOf(arg(stem));
     int32_t count = 0;
-    if (!stemCount(stem, name, &count) || !stemSize(stem, count, sizeof(int32_t), 0, "numbers"))
+    if (!stemCount(stem, name, &count) || !stemSize(stem, count, sizeof(Number), extra, what))
         return numbers;
     for (int32_t i = 1; i <= count; ++i) {
         int32_t value = 0;
         if (!ElementNumber(*this, stem, name, i, &value)) return {};
-        numbers.push_back(value);
+        numbers.push_back(static_cast<Number>(value));
     }
     return numbers;
 }
+
+std::vector<unsigned short> Call::chars16(int stem) {
+    std::vector<unsigned short> chars = elementNumbers<unsigned short>(stem, 1, "unsigned shorts");
+    if (ok()) chars.push_back(0);
+    return chars;
+}
+
+std::vector<int32_t> Call::numbers(int stem) { return elementNumbers<int32_t>(stem, 0, "numbers"); }
 
 std::vector<double> Call::reals(int stem, int count) {
     std::vector<double> values;

@@ -206,6 +206,10 @@ private:
     void packable(int n, int colour);
     bool stemCount(int n, const std::string& stem, int32_t* count);
     bool stemSize(int n, int32_t count, size_t elementSize, size_t extra, const char* what);
+    // Elements 1 to count of the stem, unsigned decimals as number() reads
+    // them, with room for extra more.
+    template <typename Number>
+    std::vector<Number> elementNumbers(int stem, size_t extra, const char* what);
 
     const Row& row_;
     unsigned long count_;

@@ -141,24 +141,48 @@ int CircleImageSide(const std::string& font, double size, const std::string& top
     return int(std::min<int64_t>(std::max(width, height * 10), INT32_MAX));
 }
 
+// What GdImageStringTTF and GdImageStringFTEx share: the image, the stem,
+// the colour, the font, the size, the angle and the point.
+struct TextPlace {
+    gdImagePtr im;
+    int colour;
+    std::string font;
+    double size, angle;
+    int x, y;
+    std::string stem;
+};
+
+// Those arguments, read in the order of GdImageStringTTF's conversions.
+template <typename Arguments>
+TextPlace ReadPlace(Arguments& c) {
+    TextPlace at;
+    at.im = c.template read<1>();
+    at.colour = c.template read<3>();
+    at.font = c.template read<4>();
+    at.size = c.template read<5>();
+    at.angle = c.template read<6>();
+    at.x = c.template read<7>();
+    at.y = c.template read<8>();
+    at.stem = c.template read<2>();
+    return at;
+}
+
 // Draws or measures a TrueType text (gdImageStringTTF is gd's FTEx without
 // options) and sets the rectangle in the stem -> gd's error text, or "".
-int TrueType(Reply& c, gdImagePtr im, int colour, const std::string& font, double size,
-             double angle, int x, int y, const std::string& stem, const std::string& text,
-             gdFTStringExtra* options) {
+int TrueType(Reply& c, const TextPlace& at, const std::string& text, gdFTStringExtra* options) {
     // gd draws a negative colour without anti-aliasing, as the colour it
     // negates; on a true-colour image it negates in int, where -2^31 has
     // no counterpart.
-    if (im && gdImageTrueColor(im) && colour == INT_MIN)
+    if (at.im && gdImageTrueColor(at.im) && at.colour == INT_MIN)
         c.refuse(3, "is no colour that gd can draw text in on a true-colour image");
     int box[8] = {};  // what the stem gets when gd fills nothing
-    const char* error = BeyondGd(size, angle, x, y);
-    if (!error && options) error = LinesBeyondGd(text, size, *options);
-    FontLookup lookup(font);
+    const char* error = BeyondGd(at.size, at.angle, at.x, at.y);
+    if (!error && options) error = LinesBeyondGd(text, at.size, *options);
+    FontLookup lookup(at.font);
     if (!error)
-        error = gdImageStringFTEx(im, box, colour, font.c_str(), size, angle, x, y, text.c_str(),
-                                  options);
-    SetBox(c, stem, box);
+        error = gdImageStringFTEx(at.im, box, at.colour, at.font.c_str(), at.size, at.angle, at.x,
+                                  at.y, text.c_str(), options);
+    SetBox(c, at.stem, box);
     return c.text(error ? error : "");
 }
 
@@ -191,30 +215,20 @@ int ImageStringUp16(Args<fn::GdImageStringUp16> c) {
 // GdImageStringTTF(image or "", stem, colour, font file, size, angle, x, y, text)
 //   -> gd's error text, or ""; the rectangle in stem.0 to stem.8
 int ImageStringTTF(Args<fn::GdImageStringTTF> c) {
-    gdImagePtr im = c.read<1>();
-    int colour = c.read<3>();
-    std::string fontFile = c.read<4>();
-    double size = c.read<5>(), angle = c.read<6>();
-    int x = c.read<7>(), y = c.read<8>();
-    std::string stem = c.read<2>();
-    return TrueType(c, im, colour, fontFile, size, angle, x, y, stem, c.read<9>(), nullptr);
+    TextPlace at = ReadPlace(c);
+    return TrueType(c, at, c.read<9>(), nullptr);
 }
 
 // GdImageStringFTEx(image or "", stem, colour, font file, size, angle, x, y, text [, options])
 //   -> gd's error text, or ""; the rectangle in stem.0 to stem.8
 int ImageStringFTEx(Args<fn::GdImageStringFTEx> c) {
-    gdImagePtr im = c.read<1>();
-    int colour = c.read<3>();
-    std::string fontFile = c.read<4>();
-    double size = c.read<5>(), angle = c.read<6>();
-    int x = c.read<7>(), y = c.read<8>();
-    std::string stem = c.read<2>();
+    TextPlace at = ReadPlace(c);
     std::string text = c.read<9>();
     gdFTStringExtra options = c.optional<10>(gdFTStringExtra{});
     if (options.flags & gdFTEX_CHARMAP && options.charmap == gdFTEX_Shift_JIS && text.size() > MaxShiftJis)
         c.refuse(9, "is more than " + std::to_string(MaxShiftJis) +
                         " bytes, which gd cannot convert from Shift_JIS");
-    return TrueType(c, im, colour, fontFile, size, angle, x, y, stem, text, &options);
+    return TrueType(c, at, text, &options);
 }
 
 // GdImageStringFTCircle(image, cx, cy, radius, textRadius, fillPortion, font file,
