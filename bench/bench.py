@@ -680,7 +680,11 @@ class Bench:
                         wall, latencies = self.fetch(port, path, requests // rounds, clients)
                         got, took = results[key, clients]
                         results[key, clients] = (got + latencies, took + wall)
-            memory = self.web_memory()
+            # Right after the load, and at rest: a korvid-fcgi worker gives back
+            # what its requests freed once a second passes without one.
+            memory = {"busy": self.web_memory()}
+            time.sleep(2)
+            memory["idle"] = self.web_memory()
             long_run = self.web_long_run(port)
         finally:
             for server in reversed(servers):
@@ -806,26 +810,34 @@ class Bench:
 
     def web_fcgi_report(self, memory, long_run):
         rows, median = [], {}
-        for server, label in (("korvid-fcgi", "korvid-fcgi"), ("php-fpm", "php-fpm")):
-            values = list(memory[server].values())
-            if not values:
-                continue
-            rss = statistics.median(v[0] for v in values)
-            pss = statistics.median(v[1] for v in values)
-            median[server] = rss
-            rows.append([label, len(values), f"{rss:,.0f} KiB", f"{pss:,.0f} KiB"])
+        for when, label in (("busy", "right after the load"), ("idle", "2 s later, at rest")):
+            for server in ("korvid-fcgi", "php-fpm"):
+                values = list(memory[when][server].values())
+                if not values:
+                    continue
+                rss = statistics.median(v[0] for v in values)
+                pss = statistics.median(v[1] for v in values)
+                median[when, server] = rss
+                rows.append([server, label, len(values), f"{rss:,.0f} KiB", f"{pss:,.0f} KiB"])
         self.say("### korvid-fcgi: a warm worker's memory, and a long run")
         self.say()
-        self.table(["workers of", "workers", "resident (median)", "proportional (median)"], rows)
-        ratio = median.get("korvid-fcgi", 0) / median["php-fpm"] if median.get("php-fpm") else None
-        word = self.verdict("A warm korvid-fcgi worker's resident memory against a PHP-FPM worker's",
+        self.table(["workers of", "read", "workers", "resident (median)", "proportional (median)"], rows)
+        busy = (median[("busy", "korvid-fcgi")] / median[("busy", "php-fpm")]
+                if median.get(("busy", "php-fpm")) and ("busy", "korvid-fcgi") in median else None)
+        ratio = (median[("idle", "korvid-fcgi")] / median[("idle", "php-fpm")]
+                 if median.get(("idle", "php-fpm")) and ("idle", "korvid-fcgi") in median else None)
+        word = self.verdict("A warm korvid-fcgi worker's resident memory at rest against a PHP-FPM worker's",
                             f"{ratio:.2f}" if ratio else "—", f"≤ {FCGI_MEMORY_GOAL:.2f}",
                             None if ratio is None else ratio <= FCGI_MEMORY_GOAL)
         self.say(f"Read from `/proc/PID/smaps_rollup` of every worker after the measurements above "
-                 f"(each has served its share of 3,600 charts): *resident* counts every page the worker "
+                 f"(each has served its share of 3,600 charts), once right after the last request and "
+                 f"once 2 s later, when the workers wait at rest for the next: a korvid-fcgi worker "
+                 f"keeps up to a mebibyte that its requests freed while requests come, and gives it "
+                 f"back after a second without one. *resident* counts every page the worker "
                  f"has in memory, shared libraries and php-fpm's opcache included; *proportional* "
                  f"divides each shared page among the processes that map it. Goal: korvid-fcgi's "
-                 f"resident memory at most a third of php-fpm's: **{ratio:.2f}, {word}**." if ratio
+                 f"resident memory at rest at most a third of php-fpm's: **{ratio:.2f}, {word}** "
+                 f"(right after the load: {busy:.2f})." if ratio and busy
                  else "php-fpm's workers were not found.")
         self.say()
         rows, first, last = [], None, None

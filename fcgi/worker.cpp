@@ -103,6 +103,7 @@ public:
 private:
     bool NextRequest();
     int AcceptConnection();
+    void GiveBack();
     bool Choose(std::string* file);
     void Serve();
     long RunProgram(const Program& program, short* returnCode);
@@ -118,7 +119,13 @@ private:
     sigset_t open_{};       // the signal mask while waiting and while a program runs
     int waiting_ = -1;      // an epoll set of the listening socket
     bool interpreted_ = false;
+    bool trimmed_ = true;  // nothing freed since the heap was last given back
 };
+
+// How long a worker waits for its next request before it gives back the
+// memory its last requests freed.
+constexpr timespec IdleTime{1, 0};
+constexpr int IdleMilliseconds = 1000;
 
 int Worker::Run() {
     if (!streams_.Prepare()) {
@@ -128,7 +135,8 @@ int Worker::Run() {
     LogTo(streams_.WorkerErrors());
     // What a request frees stays for the next, up to a mebibyte: given back
     // to the system after every request, it would come back as page faults
-    // (a tenth of a chart's time).
+    // (a tenth of a chart's time). A worker that idles gives it back
+    // (GiveBack).
     mallopt(M_TRIM_THRESHOLD, 1 << 20);
     pthread_sigmask(SIG_BLOCK, nullptr, &open_);
     for (int s : {SIGTERM, SIGINT, SIGHUP}) sigdelset(&open_, s);
@@ -164,6 +172,7 @@ int Worker::Run() {
             FCGX_Detach(&request_);
             FCGX_Finish_r(&request_);
             ++served;
+            trimmed_ = false;
         }
         watchdog_.Disarm();
         if (interpreted_) {
@@ -202,9 +211,11 @@ bool Worker::NextRequest() {
         pollfd waiting{request_.ipcFd, POLLIN, 0};
         timespec limit{settings_.timeout, 0};
         int ready = fresh ? ppoll(&waiting, 1, &limit, nullptr)
-                          : ppoll(&waiting, 1, nullptr, &open_);
+                          : ppoll(&waiting, 1, trimmed_ ? nullptr : &IdleTime, &open_);
         if (ready > 0) return true;
-        if (ready == 0) {
+        if (ready == 0 && !fresh) {
+            GiveBack();
+        } else if (ready == 0) {
             Log("closed a connection that sent no request in %ld seconds", settings_.timeout);
             close(request_.ipcFd);
             request_.ipcFd = -1;
@@ -213,10 +224,19 @@ bool Worker::NextRequest() {
     return false;
 }
 
+// The heap that the requests served since the last idle time freed, given
+// back to the system while no request comes.
+void Worker::GiveBack() {
+    malloc_trim(0);
+    trimmed_ = true;
+}
+
 // A connection from a peer that may connect, or -1.
 int Worker::AcceptConnection() {
     epoll_event ready;
-    if (epoll_pwait(waiting_, &ready, 1, -1, &open_) <= 0) return -1;
+    int waited = epoll_pwait(waiting_, &ready, 1, trimmed_ ? -1 : IdleMilliseconds, &open_);
+    if (waited == 0) GiveBack();
+    if (waited <= 0) return -1;
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     int fd = accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
