@@ -1172,11 +1172,13 @@ def FastcgiRequest(address, params):
 
 
 def FindIn(costs, function, file):
-    """The largest count of a function of that name in that source file."""
+    """The largest count of a function of that name in that source file (a
+    template's instances, one key in the profile, count as one function)."""
     best = 0
     for key, value in costs.items():
         fn = key.split(" (")[0]
-        if (fn == function or fn.endswith("::" + function)) and key.endswith(f"({file})"):
+        named = fn == function or fn.endswith("::" + function) or fn.startswith(function + "<")
+        if named and key.endswith(f"({file})"):
             best = max(best, value)
     return best
 
