@@ -41,6 +41,10 @@ int ParseColour(const RXSTRING& argument);
 // keyword (or a leading part of one) or an unsigned number. Anything else
 // ParseColour makes 0.
 bool IsColour(const RXSTRING& argument);
+// The colour 0 as programs mostly write it, seen without IsColour's work.
+inline bool PlainZero(const RXSTRING& argument) {
+    return argument.strptr && argument.strlength == 1 && argument.strptr[0] == '0';
+}
 gdFontPtr ParseFont(const RXSTRING& argument);
 int ParseGd2Format(const RXSTRING& argument);
 // A decimal number as strtod reads it in the C locale, without its
@@ -92,7 +96,7 @@ public:
     // KORVID_EXPLAIN is set, the others reject the call.
     int colour(int n) {
         int colour = ok() ? ParseColour(arg(n)) : 0;
-        if (colour == 0 && ok() && !IsColour(arg(n))) noColour(n, "", arg(n));
+        if (colour == 0 && ok() && !PlainZero(arg(n)) && !IsColour(arg(n))) noColour(n, "", arg(n));
         if (colour <= gdStyled && colour >= gdTiled) packable(n, colour);
         return colour;
     }
