@@ -186,6 +186,49 @@ gdImagePtr Palette() {
     return im;
 }
 
+// Filled rectangles wherever gd's pixel-by-pixel fill and korvid's rows may
+// part: corners reversed, beyond the image, one pixel, a clipping
+// rectangle, colours whose low byte is kept, special colours.
+gdImagePtr FilledRectangles() {
+    Canvas c;
+    gdImagePtr im = c.im;
+    gdImageFilledRectangle(im, 30, 25, 0, 0, c.blue);
+    gdImageFilledRectangle(im, 35, 2, 1000, 4, c.red);
+    gdImageFilledRectangle(im, 60, 60, 50, 50, c.red);
+    gdImageSetClip(im, 5, 5, 20, 20);
+    gdImageFilledRectangle(im, 0, 0, 39, 29, 257);
+    gdImageFilledRectangle(im, 2, 2, 2, 2, c.red);
+    gdImageFilledRectangle(im, 6, 6, 6, 6, c.red);
+    gdImageFilledRectangle(im, 18, 3, 24, 9, gdTransparent);
+    gdImageSetClip(im, 0, 0, 39, 29);
+    gdImageFilledRectangle(im, 33, 8, 37, 28, 4294967295u);
+    int style[] = {c.red, c.red, gdTransparent};
+    gdImageSetStyle(im, style, 3);
+    gdImageFilledRectangle(im, 24, 12, 31, 17, gdStyled);
+    return im;
+}
+
+// The same on a true-colour image: blending an opaque colour, blending a
+// translucent one, replacing, overlay, multiply, a clip.
+gdImagePtr FilledRectanglesTrueColour() {
+    gdImagePtr im = gdImageCreateTrueColor(40, 30);
+    gdImageFilledRectangle(im, 0, 0, 39, 29, gdTrueColorAlpha(255, 255, 255, 0));
+    gdImageFilledRectangle(im, 5, 5, 20, 20, gdTrueColorAlpha(255, 0, 0, 64));
+    gdImageAlphaBlending(im, 0);
+    gdImageFilledRectangle(im, 15, 15, 30, 25, gdTrueColorAlpha(0, 0, 255, 64));
+    gdImageAlphaBlending(im, gdEffectOverlay);
+    gdImageFilledRectangle(im, 25, 2, 35, 12, gdTrueColorAlpha(128, 128, 128, 0));
+    gdImageAlphaBlending(im, 1);
+    gdImageSetClip(im, 10, 0, 30, 10);
+    gdImageFilledRectangle(im, 0, 8, 39, 12, gdTrueColorAlpha(0, 255, 0, 0));
+    gdImageFilledRectangle(im, 3, 3, 3, 3, gdTrueColorAlpha(0, 0, 0, 0));
+    gdImageFilledRectangle(im, 12, 1, 12, 1, gdTrueColorAlpha(255, 255, 0, 0));
+    gdImageSetClip(im, 0, 0, 39, 29);
+    gdImageAlphaBlending(im, gdEffectMultiply);
+    gdImageFilledRectangle(im, 32, 18, 39, 29, gdTrueColorAlpha(0, 255, 0, 0));
+    return im;
+}
+
 Scene lines("draw-lines", Lines);
 Scene polygons("draw-polygons", Polygons);
 Scene arcs("draw-arcs", Arcs);
@@ -195,5 +238,7 @@ Scene styled("draw-styled", Styled);
 Scene brushed("draw-brushed", Brushed);
 Scene tiled("draw-tiled", Tiled);
 Scene palette("palette", Palette);
+Scene filledRectangles("draw-filled-rectangles", FilledRectangles);
+Scene filledRectanglesTrueColour("draw-filled-rectangles-truecolour", FilledRectanglesTrueColour);
 
 }  // namespace
