@@ -668,18 +668,23 @@ class Bench:
             for key, path, _ in WEB_TARGETS:
                 bodies[key] = web / f"{key}.png"
                 self.fetch(port, path, 10, 1, bodies[key])
+                # Every worker of a persistent server has served the chart before
+                # it is timed (korvid-fcgi tokenizes a program once in each).
+                if key in ("php-fpm", "korvid-fcgi"):
+                    self.fetch(port, path, 160, 8)
             self.fcgi_chart = bodies["korvid-fcgi"].read_bytes()
-            per = {1: 600, 8: 1200} if not self.quick else {1: 30, 8: 60}
-            rounds = 1 if self.quick else 3
+            per = {1: 1800, 8: 3600} if not self.quick else {1: 30, 8: 60}
+            rounds = 1 if self.quick else 9
             results = {}
             for clients, requests in per.items():
                 for key, _, _ in WEB_TARGETS:
-                    results[key, clients] = ([], 0.0)
+                    results[key, clients] = ([], 0.0, [])
                 for _ in range(rounds):
                     for key, path, _ in WEB_TARGETS:
                         wall, latencies = self.fetch(port, path, requests // rounds, clients)
-                        got, took = results[key, clients]
-                        results[key, clients] = (got + latencies, took + wall)
+                        got, took, each = results[key, clients]
+                        results[key, clients] = (got + latencies, took + wall,
+                                                 each + [len(latencies) / wall])
             # Right after the load, and at rest: a korvid-fcgi worker gives back
             # what its requests freed once a second passes without one.
             memory = {"busy": self.web_memory()}
@@ -694,11 +699,11 @@ class Bench:
         rate = {}
         for clients in per:
             for key, _, label in WEB_TARGETS:
-                latencies, wall = results[key, clients]
+                latencies, wall, _ = results[key, clients]
                 rate[key, clients] = len(latencies) / wall
         for clients in per:
             for key, _, label in WEB_TARGETS:
-                latencies, _ = results[key, clients]
+                latencies, _, _ = results[key, clients]
                 ms = sorted(v / 1000 for v in latencies)
                 rows.append([label, clients, len(ms), f"{rate[key, clients]:,.0f}",
                              f"{rate['korvid', clients] / rate[key, clients]:.2f}",
@@ -715,7 +720,10 @@ class Bench:
             verdicts.append(f"{clients} client{'s' * (clients > 1)}: **{ratio:.2f}, {word}**")
         fcgi_verdicts = []
         for clients in per:
-            ratio = rate["korvid-fcgi", clients] / rate["php-fpm", clients]
+            # Round by round: a drift of the machine's load between rounds
+            # moves both servers' rates of that round alike.
+            ratio = statistics.median(k / p for k, p in zip(results["korvid-fcgi", clients][2],
+                                                            results["php-fpm", clients][2]))
             word = self.verdict(f"Chart over HTTP, {clients} client{'s' * (clients > 1)}: korvid-fcgi's "
                                 f"requests per second against PHP-FPM's", f"{ratio:.2f}",
                                 f"≥ {FCGI_GOAL}", ratio >= FCGI_GOAL)
@@ -730,10 +738,13 @@ class Bench:
                  f"Debian configures it) reached through mod_fastcgi. The client is `bench/load`: "
                  f"each request a new connection, the next request sent when the last response "
                  f"has been read, from 1 or 8 threads; {rounds} round{'s' * (rounds > 1)} of every server in "
-                 f"turn, rates over the rounds' summed time. Goal: korvid's rate at least {WEB_GOAL} × "
+                 f"turn, rates over the rounds' summed time, after 10 requests to each server and "
+                 f"160 more from 8 threads to each of the two with persistent workers, so that "
+                 f"every worker has served the chart before it is timed. Goal: korvid's rate at least {WEB_GOAL} × "
                  f"the faster of PHP's and Perl's CGI: " + "; ".join(verdicts) + ". korvid-fcgi "
                  f"(8 workers, started by the same lighttpd through mod_fastcgi's bin-path, on a Unix "
-                 f"socket as php-fpm's) runs the same `examples/chart.cgi`, tokenized once per worker. "
+                 f"socket as php-fpm's) runs the same `examples/chart.cgi`, tokenized once per worker; "
+                 f"its ratio to php-fpm is the median of the {rounds} rounds' ratios. "
                  f"Goal: its rate at least {FCGI_GOAL} × php-fpm's: " + "; ".join(fcgi_verdicts) + ".")
         self.say()
         self.web_same(bodies)
@@ -902,9 +913,11 @@ class Bench:
                 "run": Find(inc, "RunRexxImage"),
                 "calls": FindIn(inc, "Run", "table.cpp"),
                 "png": Find(inc, "_gdImagePngCtxEx"),
+                # korvid fills a rectangle of a plain colour itself (drawing.cpp).
                 "drawing": sum(Find(inc, f) for f in ("gdImageCreate", "gdImageColorAllocate",
                                                        "gdImageLine", "gdImageFilledRectangle",
-                                                       "gdImageString", "gdImageDestroy")),
+                                                       "gdImageString", "gdImageDestroy")) +
+                           FindIn(inc, "FilledRectangle", "drawing.cpp"),
                 "scan": FindIn(inc, "Prepared::Prepared", "writers.cpp"),
                 "restart": Find(inc, "RestartRexxInterpreter"),
                 "fastcgi": sum(Find(inc, f) for f in ("FCGX_Accept_r", "FCGX_Finish_r", "FCGX_GetStr",
