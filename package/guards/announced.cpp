@@ -51,18 +51,49 @@ bool GifFirstFrame(FILE* file, Header* header) {
     }
 }
 
-// A TIFF directory entry's value, held in the entry at value: a SHORT, a
-// LONG, or BigTIFF's LONG8 (saturated at 2^32 - 1).
-uint64_t TiffValue(uint32_t type, const unsigned char* value, bool little) {
+// The bytes of a TIFF integer type that libtiff takes for a size or the
+// compression: BYTE, SBYTE; SHORT, SSHORT; LONG, SLONG, IFD; LONG8, SLONG8,
+// IFD8. 0 for every other type.
+int TiffIntegerBytes(uint32_t type) {
+    switch (type) {
+        case 1: case 6: return 1;
+        case 3: case 8: return 2;
+        case 4: case 9: case 13: return 4;
+        case 16: case 17: case 18: return 8;
+        default: return 0;
+    }
+}
+
+// A TIFF integer of that many bytes at value, read as unsigned (a negative
+// one, which libtiff refuses, is then larger than any budget) and
+// saturated at 2^32 - 1.
+uint64_t TiffValue(int bytes, const unsigned char* value, bool little) {
     auto word = [little](const unsigned char* at) { return little ? LeWord(at) : Word(at); };
     auto lng = [little](const unsigned char* at) { return little ? LeLong(at) : Long(at); };
-    if (type == 3) return word(value);
-    if (type == 4) return lng(value);
-    if (type == 16) {
+    if (bytes == 1) return value[0];
+    if (bytes == 2) return word(value);
+    if (bytes == 4) return lng(value);
+    if (bytes == 8) {
         uint64_t high = little ? lng(value + 4) : lng(value);
         return high ? UINT32_MAX : (little ? lng(value) : lng(value + 4));
     }
     return 0;
+}
+
+// The integer of a TIFF directory entry whose value field (at field, of
+// fieldBytes) holds it, or holds the offset of the 8 bytes of a LONG8 in a
+// classic TIFF; 2^32 - 1 where those cannot be read.
+uint64_t TiffEntryValue(FILE* file, uint32_t type, const unsigned char* field, size_t fieldBytes,
+                        bool little) {
+    int bytes = TiffIntegerBytes(type);
+    if (size_t(bytes) <= fieldBytes) return TiffValue(bytes, field, little);
+    unsigned char value[8];
+    long back = ftell(file);
+    uint64_t at = TiffValue(4, field, little);
+    bool read = back >= 0 && fseek(file, long(at), SEEK_SET) == 0 &&
+                fread(value, 1, sizeof value, file) == sizeof value;
+    if (back < 0 || fseek(file, back, SEEK_SET) != 0) return UINT32_MAX;
+    return read ? TiffValue(8, value, little) : UINT32_MAX;
 }
 
 // A WBMP multi-byte number as gd reads it; false at the end of the file.
@@ -330,17 +361,17 @@ Header Tiff(FILE* file) {
     bool big = got == 16 && (memcmp(head, "II+\0", 4) == 0 || memcmp(head, "MM\0+", 4) == 0) &&
                word(head + 4) == 8 && word(head + 6) == 0;
     if (classic || big) {
-        uint64_t directory = classic ? lng(head + 4) : TiffValue(16, head + 8, little);
+        uint64_t directory = classic ? lng(head + 4) : TiffValue(8, head + 8, little);
         size_t countSize = classic ? 2 : 8, entrySize = classic ? 12 : 20;
         size_t valueAt = classic ? 8 : 12;
         unsigned char count[8], entry[20];
         if (directory <= uint64_t(LONG_MAX) && fseek(file, long(directory), SEEK_SET) == 0 &&
             fread(count, 1, countSize, file) == countSize) {
-            uint64_t entries = classic ? word(count) : TiffValue(16, count, little);
+            uint64_t entries = TiffValue(int(countSize), count, little);
             for (; entries > 0; --entries) {
                 if (fread(entry, 1, entrySize, file) != entrySize) break;
                 uint32_t tag = word(entry), type = word(entry + 2);
-                uint64_t value = TiffValue(type, entry + valueAt, little);
+                uint64_t value = TiffEntryValue(file, type, entry + valueAt, entrySize - valueAt, little);
                 if (tag == 256) header.width = value;
                 if (tag == 257) header.height = value;
                 if (tag == 259) compression = value;
