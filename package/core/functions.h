@@ -40,6 +40,10 @@ template <fn::Id F>
 using Args = decltype(ArgumentsOf<F>(
     std::make_index_sequence<size_t(signature::Count(fn::Signatures[F]).maximum)>()));
 
+// drawing.cpp: gdImageFilledRectangle's pixels, a row at a time where gd
+// would only store the colour (GdImageFilledRectangle's row).
+void FilledRectangle(gdImagePtr im, int x1, int y1, int x2, int y2, int colour);
+
 #define FUNCTION(name, signature, body) int body(Args<fn::name> c);
 #define SHAPED(name, signature, shape, value) int shape(Args<fn::name> c, decltype(value));
 #define UNTRACED(name, signature, body, load) int body(Args<fn::name> c);

@@ -145,24 +145,6 @@ bool OnlyStored(gdImagePtr im, int colour) {
     }
 }
 
-// gd 2.3.3 fills a rectangle through gdImageSetPixel, one call a pixel (a
-// small chart's bars are 14,000 of them, a seventh of its web request).
-// Where that only stores the colour, the rectangle's rows within the image
-// and its clipping rectangle are stored at once: the pixels gd would set.
-void FilledRectangle(gdImagePtr im, int x1, int y1, int x2, int y2, int colour) {
-    if (!OnlyStored(im, colour)) return gdImageFilledRectangle(im, x1, y1, x2, y2, colour);
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    int left = std::max({x1, 0, im->cx1}), right = std::min({x2, gdImageSX(im) - 1, im->cx2});
-    int top = std::max({y1, 0, im->cy1}), bottom = std::min({y2, gdImageSY(im) - 1, im->cy2});
-    for (int y = top; left <= right && y <= bottom; ++y) {
-        if (gdImageTrueColor(im))
-            std::fill(im->tpixels[y] + left, im->tpixels[y] + right + 1, colour);
-        else
-            std::fill(im->pixels[y] + left, im->pixels[y] + right + 1, (unsigned char)colour);
-    }
-}
-
 const char* const OutOfClip =
     "the region to fill reaches out of the clipping rectangle, where gd's fill would never end";
 
@@ -186,12 +168,29 @@ void ReadsBack(Reply& c, gdImagePtr im, int colour) {
 
 }  // namespace
 
+// gd 2.3.3 fills a rectangle through gdImageSetPixel, one call a pixel (a
+// small chart's bars are 14,000 of them, a seventh of its web request).
+// Where that only stores the colour, the rectangle's rows within the image
+// and its clipping rectangle are stored at once: the pixels gd would set.
+void FilledRectangle(gdImagePtr im, int x1, int y1, int x2, int y2, int colour) {
+    if (!OnlyStored(im, colour)) return gdImageFilledRectangle(im, x1, y1, x2, y2, colour);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    int left = std::max({x1, 0, im->cx1}), right = std::min({x2, gdImageSX(im) - 1, im->cx2});
+    int top = std::max({y1, 0, im->cy1}), bottom = std::min({y2, gdImageSY(im) - 1, im->cy2});
+    for (int y = top; left <= right && y <= bottom; ++y) {
+        if (gdImageTrueColor(im))
+            std::fill(im->tpixels[y] + left, im->tpixels[y] + right + 1, colour);
+        else
+            std::fill(im->pixels[y] + left, im->pixels[y] + right + 1, (unsigned char)colour);
+    }
+}
+
 // image, x1, y1, x2, y2, colour -> ""
 int Box(Args<fn::GdImageLine> c, void (*draw)(gdImagePtr, int, int, int, int, int)) {
     gdImagePtr im = c.read<1>();
     int x1 = c.read<2>(), y1 = c.read<3>(), x2 = c.read<4>(), y2 = c.read<5>();
     int colour = c.read<6>();
-    if (draw == gdImageFilledRectangle) draw = FilledRectangle;
     draw(im, x1, y1, x2, y2, colour);
     return c.empty();
 }
