@@ -353,15 +353,14 @@ Header Tiff(FILE* file) {
     uint64_t compression = 1;
     size_t got = fread(head, 1, sizeof head, file);
     bool little = head[0] == 'I';
-    auto word = [little](const unsigned char* at) { return little ? LeWord(at) : Word(at); };
-    auto lng = [little](const unsigned char* at) { return little ? LeLong(at) : Long(at); };
+    auto word = [little](const unsigned char* at) { return TiffValue(2, at, little); };
     // A classic TIFF: 32-bit offsets, entries of 12 bytes; a BigTIFF:
     // 64-bit offsets, entries of 20.
     bool classic = got >= 8 && (memcmp(head, "II*\0", 4) == 0 || memcmp(head, "MM\0*", 4) == 0);
     bool big = got == 16 && (memcmp(head, "II+\0", 4) == 0 || memcmp(head, "MM\0+", 4) == 0) &&
                word(head + 4) == 8 && word(head + 6) == 0;
     if (classic || big) {
-        uint64_t directory = classic ? lng(head + 4) : TiffValue(8, head + 8, little);
+        uint64_t directory = classic ? TiffValue(4, head + 4, little) : TiffValue(8, head + 8, little);
         size_t countSize = classic ? 2 : 8, entrySize = classic ? 12 : 20;
         size_t valueAt = classic ? 8 : 12;
         unsigned char count[8], entry[20];
